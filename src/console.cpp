@@ -1,0 +1,242 @@
+#include "console.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char LineFeed = '\n';
+constexpr char CarriageReturn = '\r';
+constexpr char CtrlZ = '\x1A';
+constexpr int EndOfInput = -1;
+
+// Lines end in CR LF wherever the output goes, as text-mode output does on Windows, so a
+// file written here reads the same as one written there. Returns the translated length.
+std::size_t translateLineEnds(const char* bytes, std::size_t count, char* translated) {
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (bytes[i] == LineFeed) {
+      translated[length++] = CarriageReturn;
+    }
+    translated[length++] = bytes[i];
+  }
+  return length;
+}
+
+// After a failed write nothing more goes to the device; the dialogue sees `failed` and ends.
+void deliver(ConsoleOutput& output) {
+  if (output.heldCount == 0) {
+    return;
+  }
+  char translated[2 * ConsoleBufferSize];
+  const std::size_t length = translateLineEnds(output.held, output.heldCount, translated);
+  if (!output.failed && !output.device.write(output.device.context, translated, length)) {
+    output.failed = true;
+  }
+  output.heldCount = 0;
+}
+
+// Bytes leave only when the next one does not fit, so nothing written to a file or pipe
+// arrives before the buffer is full: a reader at the far end of a pipe sees no prompt
+// until 512 bytes have gathered.
+void hold(ConsoleOutput& output, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    if (output.heldCount == ConsoleBufferSize) {
+      deliver(output);
+    }
+    std::size_t piece = ConsoleBufferSize - output.heldCount;
+    if (piece > count) {
+      piece = count;
+    }
+    std::memcpy(output.held + output.heldCount, bytes, piece);
+    output.heldCount += piece;
+    bytes += piece;
+    count -= piece;
+  }
+}
+
+void hold(ConsoleOutput& output, std::string_view bytes) {
+  hold(output, bytes.data(), bytes.size());
+}
+
+// A console shows each formatted write whole before the program goes on, so a prompt is on
+// the screen before the program waits for the answer.
+void endWrite(ConsoleOutput& output) {
+  if (output.device.isConsole) {
+    deliver(output);
+  }
+}
+
+std::string_view shownForm(const ConsoleOutput& output, const Text& text) {
+  return output.device.readsUtf8 ? text.utf8 : text.shiftJis;
+}
+
+constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of number backwards, ending just before `end`; returns the first.
+// Wide enough for the most negative number: a sign and ten digits.
+char* formatDecimal(std::int32_t number, char* end) {
+  std::uint32_t magnitude = static_cast<std::uint32_t>(number);
+  if (number < 0) {
+    magnitude = 0u - magnitude;
+  }
+  while (magnitude >= 100) {
+    end -= 2;
+    std::memcpy(end, DigitPairs + 2 * (magnitude % 100), 2);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    end -= 2;
+    std::memcpy(end, DigitPairs + 2 * magnitude, 2);
+  } else {
+    *--end = static_cast<char>('0' + magnitude);
+  }
+  if (number < 0) {
+    *--end = '-';
+  }
+  return end;
+}
+
+constexpr std::size_t DecimalCapacity = 11;
+constexpr std::size_t CardWidth = 5;
+
+// One read from the device. Carriage returns vanish wherever they stand, and a Ctrl+Z ends
+// the input for good: what came before it is kept, it and the rest of that read are not.
+void refill(ConsoleInput& input) {
+  input.next = 0;
+  input.end = 0;
+  while (input.end == 0 && !input.ended) {
+    const std::ptrdiff_t got =
+        input.device.read(input.device.context, input.buffer, ConsoleBufferSize);
+    if (got <= 0) {
+      input.ended = true;
+      input.failed = got < 0;
+      return;
+    }
+    for (std::ptrdiff_t i = 0; i < got; ++i) {
+      const char byte = input.buffer[i];
+      if (byte == CtrlZ) {
+        input.ended = true;
+        break;
+      }
+      if (byte != CarriageReturn) {
+        input.buffer[input.end++] = byte;
+      }
+    }
+  }
+}
+
+int peekByte(ConsoleInput& input) {
+  if (input.next == input.end) {
+    refill(input);
+    if (input.next == input.end) {
+      return EndOfInput;
+    }
+  }
+  return static_cast<unsigned char>(input.buffer[input.next]);
+}
+
+// Only ASCII white space: no locale is consulted, so a full-width space is not skipped.
+bool isSpace(int byte) {
+  return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
+bool isDigit(int byte) {
+  return byte >= '0' && byte <= '9';
+}
+
+}  // namespace
+
+ConsoleOutput openOutput(OutputDevice device) {
+  ConsoleOutput output;
+  output.device = device;
+  output.heldCount = 0;
+  output.failed = false;
+  return output;
+}
+
+ConsoleInput openInput(InputDevice device) {
+  ConsoleInput input;
+  input.device = device;
+  input.next = 0;
+  input.end = 0;
+  input.ended = false;
+  input.failed = false;
+  return input;
+}
+
+void writeText(ConsoleOutput& output, const Text& text) {
+  hold(output, shownForm(output, text));
+  endWrite(output);
+}
+
+void writeText(ConsoleOutput& output, const Text& text, std::int32_t number) {
+  const std::string_view form = shownForm(output, text);
+  const std::size_t slot = form.find("%d");
+  char digits[DecimalCapacity];
+  char* end = digits + DecimalCapacity;
+  char* start = formatDecimal(number, end);
+  hold(output, form.substr(0, slot));
+  hold(output, start, static_cast<std::size_t>(end - start));
+  hold(output, form.substr(slot + 2));
+  endWrite(output);
+}
+
+void writeCard(ConsoleOutput& output, std::int32_t card) {
+  char field[DecimalCapacity];
+  char* end = field + DecimalCapacity;
+  char* start = formatDecimal(card, end);
+  if (end - start < static_cast<std::ptrdiff_t>(CardWidth)) {
+    char* padded = end - CardWidth;
+    std::memset(padded, ' ', static_cast<std::size_t>(start - padded));
+    start = padded;
+  }
+  hold(output, start, static_cast<std::size_t>(end - start));
+  endWrite(output);
+}
+
+void writeOutHeld(ConsoleOutput& output) {
+  deliver(output);
+}
+
+ReadResult readNumber(ConsoleInput& input, std::int32_t& target) {
+  int byte = peekByte(input);
+  while (isSpace(byte)) {
+    ++input.next;
+    byte = peekByte(input);
+  }
+  // A sign is taken even when no digit follows it; it is not given back.
+  const bool negative = byte == '-';
+  if (byte == '+' || byte == '-') {
+    ++input.next;
+    byte = peekByte(input);
+  }
+  if (byte == EndOfInput) {
+    return ReadResult::endOfInput;
+  }
+  if (!isDigit(byte)) {
+    return ReadResult::notANumber;
+  }
+  // Any number of digits, reduced modulo 2^32 as they come.
+  std::uint32_t value = 0;
+  do {
+    value = value * 10 + static_cast<std::uint32_t>(byte - '0');
+    ++input.next;
+    byte = peekByte(input);
+  } while (isDigit(byte));
+  target = static_cast<std::int32_t>(negative ? 0u - value : value);
+  return ReadResult::number;
+}
+
+void dropLine(ConsoleInput& input) {
+  int byte = peekByte(input);
+  while (byte != EndOfInput) {
+    ++input.next;
+    if (byte == LineFeed) {
+      return;
+    }
+    byte = peekByte(input);
+  }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// Where output goes: standard output in the program, memory in tests.
+struct OutputDevice {
+  // Writes every byte, finishing partial writes, or returns false.
+  bool (*write)(void* context, const char* bytes, std::size_t count);
+  void* context;
+  // Someone is watching: each write is shown at once, nothing is held back.
+  bool isConsole;
+  // The screen shows UTF-8 rather than Shift_JIS, so texts go out in that form.
+  bool readsUtf8;
+};
+
+// Where input comes from: standard input in the program, memory in tests.
+struct InputDevice {
+  // Returns the number of bytes read (at most capacity), 0 at end of input, -1 on failure.
+  std::ptrdiff_t (*read)(void* context, char* bytes, std::size_t capacity);
+  void* context;
+};
+
+// A fixed text of the program, in the bytes it is held in and in the form shown on a
+// screen that reads UTF-8.
+struct Text {
+  std::string_view shiftJis;
+  std::string_view utf8;
+};
+
+// Output to a file or pipe is held in this many bytes; input arrives in reads of at most this.
+inline constexpr std::size_t ConsoleBufferSize = 512;
+
+struct ConsoleOutput {
+  OutputDevice device;
+  char held[ConsoleBufferSize];
+  std::size_t heldCount;
+  bool failed;  // a write failed: the rest of the output is dropped
+};
+
+struct ConsoleInput {
+  InputDevice device;
+  char buffer[ConsoleBufferSize];
+  std::size_t next;
+  std::size_t end;
+  bool ended;   // the device is not asked again
+  bool failed;  // the input ended because a read failed
+};
+
+enum class ReadResult { number, notANumber, endOfInput };
+
+ConsoleOutput openOutput(OutputDevice device);
+ConsoleInput openInput(InputDevice device);
+
+// Each of these is one formatted write: on a console it is shown before the call returns.
+void writeText(ConsoleOutput& output, const Text& text);
+// The text's "%d" is replaced by the number.
+void writeText(ConsoleOutput& output, const Text& text, std::int32_t number);
+// A card: right-aligned in five characters, wider only when it must be.
+void writeCard(ConsoleOutput& output, std::int32_t card);
+
+// Sends everything still held to the device.
+void writeOutHeld(ConsoleOutput& output);
+
+// Reads one decimal number, leaving the byte after it unread. On anything but a number the
+// target keeps its value.
+ReadResult readNumber(ConsoleInput& input, std::int32_t& target);
+
+// Skips the input up to and including the next line feed.
+void dropLine(ConsoleInput& input);

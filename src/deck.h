@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+inline constexpr std::int32_t DeckCapacity = 100000;
+
+// Position 0 is the top card. Only positions 0 to m-1 are in use; the rest are never read
+// or written, so the deck is not cleared between runs.
+struct Deck {
+  std::int32_t cards[DeckCapacity];
+};
+
+// One trial: deal the deck card by card, alternately onto the table and under the deck,
+// then pick up the table pile. Requires m <= DeckCapacity; m <= 0 changes nothing.
+void runTrial(Deck& deck, std::int32_t m);
+
+// The deal: afterwards positions 0 to m-1 list the cards in the order they reached the table.
+void dealUnder(Deck& deck, std::int32_t m);
+
+// Picking up the table pile: the card dealt last becomes the top.
+void reverseDeck(Deck& deck, std::int32_t m);

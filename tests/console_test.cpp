@@ -1,0 +1,245 @@
+#include "console.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <string_view>
+
+#include "memory_devices.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+std::string unread(const ConsoleInput& input) {
+  return {input.buffer + input.next, input.buffer + input.end};
+}
+
+struct ReaderCase {
+  std::string bytes;
+  ReadResult result;
+  std::int32_t value;  // what the target holds afterwards; it starts at 99
+  std::string left;    // what the next read sees first
+};
+
+TEST(ReadNumber, FollowsTheReadingRules) {
+  const ReaderCase cases[] = {
+      {"5\n", ReadResult::number, 5, "\n"},
+      {" \t\n\v\f\r\n  42x", ReadResult::number, 42, "x"},
+      {"007 8", ReadResult::number, 7, " 8"},
+      {"+5\n", ReadResult::number, 5, "\n"},
+      {"-12 ", ReadResult::number, -12, " "},
+      {"1\r2\n", ReadResult::number, 12, "\n"},
+      {"12abc\n", ReadResult::number, 12, "abc\n"},
+      {"abc\n", ReadResult::notANumber, 99, "abc\n"},
+      {"- 5\n", ReadResult::notANumber, 99, " 5\n"},
+      {"+-5\n", ReadResult::notANumber, 99, "-5\n"},
+      {"\x81\x40"
+       "5\n",
+       ReadResult::notANumber, 99,
+       "\x81\x40"
+       "5\n"},
+      {"", ReadResult::endOfInput, 99, ""},
+      {" \n\n", ReadResult::endOfInput, 99, ""},
+      {"-", ReadResult::endOfInput, 99, ""},
+      {"2147483647", ReadResult::number, INT_MAX, ""},
+      {"-2147483648", ReadResult::number, INT_MIN, ""},
+      {"2147483648", ReadResult::number, INT_MIN, ""},
+      {"4294967295", ReadResult::number, -1, ""},
+      {"4294967296", ReadResult::number, 0, ""},
+      {"-2147483649", ReadResult::number, INT_MAX, ""},
+      {"18446744073709551621", ReadResult::number, 5, ""},            // 2^64 + 5
+      {"100000000000000000000", ReadResult::number, 1661992960, ""},  // 10^20 mod 2^32
+  };
+  for (const ReaderCase& c : cases) {
+    MemoryInput memory{{c.bytes}};
+    ConsoleInput input = openInput(deviceFor(memory));
+    std::int32_t target = 99;
+    EXPECT_EQ(readNumber(input, target), c.result) << c.bytes;
+    EXPECT_EQ(target, c.value) << c.bytes;
+    EXPECT_EQ(unread(input), c.left) << c.bytes;
+  }
+}
+
+TEST(ReadNumber, WaitsAcrossEmptyLinesAndReadsThatHoldOnlyCarriageReturns) {
+  MemoryInput memory{{"\n", "\r\r", "\r\n", "  3", "4\r\n"}};
+  ConsoleInput input = openInput(deviceFor(memory));
+  std::int32_t target = 0;
+  EXPECT_EQ(readNumber(input, target), ReadResult::number);
+  EXPECT_EQ(target, 34);
+  EXPECT_EQ(unread(input), "\n");
+}
+
+TEST(ReadNumber, StopsForGoodAtCtrlZ) {
+  MemoryInput memory{
+      {"12\x1A"
+       "34\n",
+       "56\n"}};
+  ConsoleInput input = openInput(deviceFor(memory));
+  std::int32_t target = 0;
+  EXPECT_EQ(readNumber(input, target), ReadResult::number);
+  EXPECT_EQ(target, 12);
+  EXPECT_EQ(readNumber(input, target), ReadResult::endOfInput);
+  EXPECT_EQ(readNumber(input, target), ReadResult::endOfInput);
+  EXPECT_EQ(target, 12);
+  EXPECT_EQ(memory.readsAsked, 1u);
+  EXPECT_FALSE(input.failed);
+}
+
+TEST(ReadNumber, AsksTheDeviceNoMoreAfterTheInputEnds) {
+  for (bool fails : {false, true}) {
+    MemoryInput memory{{"7"}, fails};
+    ConsoleInput input = openInput(deviceFor(memory));
+    std::int32_t target = 0;
+    EXPECT_EQ(readNumber(input, target), ReadResult::number);
+    EXPECT_EQ(readNumber(input, target), ReadResult::endOfInput);
+    EXPECT_EQ(readNumber(input, target), ReadResult::endOfInput);
+    EXPECT_EQ(memory.readsAsked, 2u);
+    EXPECT_EQ(input.failed, fails);
+  }
+}
+
+TEST(ReadNumber, ReadsTheDeviceInPiecesOfAtMost512Bytes) {
+  const std::string longLine = std::string(1000, ' ') + "77\n";
+  MemoryInput memory{{longLine}};
+  ConsoleInput input = openInput(deviceFor(memory));
+  std::int32_t target = 0;
+  EXPECT_EQ(readNumber(input, target), ReadResult::number);
+  EXPECT_EQ(target, 77);
+  EXPECT_EQ(memory.readsAsked, 2u);
+  EXPECT_EQ(memory.largestCapacity, 512u);
+}
+
+TEST(DropLine, SkipsThroughTheLineFeedOrToTheEnd) {
+  MemoryInput memory{{"abc def\n", "9\n"}};
+  ConsoleInput input = openInput(deviceFor(memory));
+  std::int32_t target = 0;
+  EXPECT_EQ(readNumber(input, target), ReadResult::notANumber);
+  dropLine(input);
+  EXPECT_EQ(readNumber(input, target), ReadResult::number);
+  EXPECT_EQ(target, 9);
+  dropLine(input);
+  dropLine(input);
+  EXPECT_EQ(readNumber(input, target), ReadResult::endOfInput);
+}
+
+std::string cardAsWritten(std::int32_t card) {
+  MemoryOutput memory;
+  ConsoleOutput output = openOutput(deviceFor(memory, Screen::file));
+  writeCard(output, card);
+  writeOutHeld(output);
+  return memory.delivered();
+}
+
+TEST(WriteCard, RightAlignsInFiveCharactersAndNeverCuts) {
+  const struct {
+    std::int32_t card;
+    std::string_view written;
+  } cases[] = {
+      {1, "    1"},
+      {0, "    0"},
+      {42, "   42"},
+      {12345, "12345"},
+      {100000, "100000"},
+      {-1, "   -1"},
+      {-1234, "-1234"},
+      {-12345, "-12345"},
+      {INT_MAX, "2147483647"},
+      {INT_MIN, "-2147483648"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cardAsWritten(c.card), c.written);
+  }
+}
+
+TEST(WriteText, PutsTheNumberInPlaceOfItsSlot) {
+  const Text header{"\n%d\x89\xF1:\n", "\n%d回:\n"};
+  const struct {
+    std::int32_t number;
+    Screen screen;
+    std::string_view written;
+  } cases[] = {
+      {1, Screen::file, "\r\n1\x89\xF1:\r\n"},
+      {100000, Screen::shiftJisConsole, "\r\n100000\x89\xF1:\r\n"},
+      {INT_MIN, Screen::utf8Console, "\r\n-2147483648回:\r\n"},
+  };
+  for (const auto& c : cases) {
+    MemoryOutput memory;
+    ConsoleOutput output = openOutput(deviceFor(memory, c.screen));
+    writeText(output, header, c.number);
+    writeOutHeld(output);
+    EXPECT_EQ(memory.delivered(), c.written);
+  }
+}
+
+TEST(WriteText, EndsEveryLineInCarriageReturnLineFeed) {
+  MemoryOutput memory;
+  ConsoleOutput output = openOutput(deviceFor(memory, Screen::file));
+  writeText(output, {"\n\na\nb\rc\n", ""});
+  writeOutHeld(output);
+  EXPECT_EQ(memory.delivered(), "\r\n\r\na\r\nb\rc\r\n");
+}
+
+TEST(WriteText, ChoosesTheFormTheScreenReads) {
+  const Text greeting{"\x82\xA0\n", "あ\n"};
+  const struct {
+    Screen screen;
+    std::string_view written;
+  } cases[] = {
+      {Screen::file, "\x82\xA0\r\n"},
+      {Screen::shiftJisConsole, "\x82\xA0\r\n"},
+      {Screen::utf8Console, "あ\r\n"},
+  };
+  for (const auto& c : cases) {
+    MemoryOutput memory;
+    ConsoleOutput output = openOutput(deviceFor(memory, c.screen));
+    writeText(output, greeting);
+    writeOutHeld(output);
+    EXPECT_EQ(memory.delivered(), c.written);
+  }
+}
+
+TEST(HeldOutput, LeavesOnlyWhenTheNextByteDoesNotFit) {
+  MemoryOutput memory;
+  ConsoleOutput output = openOutput(deviceFor(memory, Screen::file));
+  for (int i = 0; i < 102; ++i) {
+    writeCard(output, 7);  // 510 bytes
+  }
+  writeText(output, {"\n!", ""});  // 512: full, still held
+  EXPECT_TRUE(memory.writes.empty());
+  writeText(output, {"?", ""});
+  ASSERT_EQ(memory.writes.size(), 1u);
+  EXPECT_EQ(memory.writes[0].size(), 513u);  // 512 bytes of the program's, one LF made CR LF
+  EXPECT_EQ(memory.writes[0].substr(505), "    7\r\n!");
+  writeOutHeld(output);
+  ASSERT_EQ(memory.writes.size(), 2u);
+  EXPECT_EQ(memory.writes[1], "?");
+  writeOutHeld(output);
+  EXPECT_EQ(memory.writes.size(), 2u);
+}
+
+TEST(HeldOutput, ConsoleShowsEachFormattedWriteAtOnce) {
+  MemoryOutput memory;
+  ConsoleOutput output = openOutput(deviceFor(memory, Screen::shiftJisConsole));
+  writeText(output, {"m = ", ""});
+  writeCard(output, 3);
+  writeText(output, {"\n%d:\n", ""}, 2);
+  EXPECT_EQ(memory.writes, (std::vector<std::string>{"m = ", "    3", "\r\n2:\r\n"}));
+}
+
+TEST(HeldOutput, DropsEverythingAfterAFailedWrite) {
+  MemoryOutput memory;
+  memory.writesBeforeFailure = 1;
+  ConsoleOutput output = openOutput(deviceFor(memory, Screen::shiftJisConsole));
+  writeCard(output, 1);
+  EXPECT_FALSE(output.failed);
+  writeCard(output, 2);
+  EXPECT_TRUE(output.failed);
+  writeCard(output, 3);
+  writeOutHeld(output);
+  EXPECT_EQ(memory.writesAsked, 2u);
+  EXPECT_EQ(memory.delivered(), "    1");
+}
+
+}  // namespace

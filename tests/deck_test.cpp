@@ -1,0 +1,142 @@
+#include "deck.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The deck is too large for a test's stack; slots past m hold a guard value.
+constexpr std::int32_t Guard = -7;
+
+std::unique_ptr<Deck> startingDeck(std::int32_t m) {
+  auto deck = std::make_unique<Deck>();
+  std::fill(std::begin(deck->cards), std::end(deck->cards), Guard);
+  for (std::int32_t i = 0; i < m; ++i) {
+    deck->cards[i] = i + 1;
+  }
+  return deck;
+}
+
+std::vector<std::int32_t> cardsOf(const Deck& deck, std::int32_t m) {
+  return {deck.cards, deck.cards + m};
+}
+
+bool guardsIntact(const Deck& deck, std::int32_t from) {
+  return std::all_of(deck.cards + std::max(from, 0), std::end(deck.cards),
+                     [](std::int32_t card) { return card == Guard; });
+}
+
+// The trial done with real cards: top card onto the table, next under the deck, until the
+// deck is gone; then the table pile, last card on top, is picked up.
+std::vector<std::int32_t> dealByHand(const std::vector<std::int32_t>& cards) {
+  std::deque<std::int32_t> inHand(cards.begin(), cards.end());
+  std::vector<std::int32_t> pile;  // back is the top of the table pile
+  while (!inHand.empty()) {
+    pile.push_back(inHand.front());
+    inHand.pop_front();
+    if (!inHand.empty()) {
+      inHand.push_back(inHand.front());
+      inHand.pop_front();
+    }
+  }
+  return {pile.rbegin(), pile.rend()};
+}
+
+struct TrialCase {
+  std::int32_t m;
+  int trials;
+  std::vector<std::int32_t> expected;
+};
+
+TEST(RunTrial, GivesTheKnownDecks) {
+  const TrialCase cases[] = {
+      {5, 1, {2, 4, 5, 3, 1}},
+      {5, 2, {4, 3, 1, 5, 2}},
+      {3, 1, {2, 3, 1}},
+      {4, 1, {4, 2, 3, 1}},
+      {6, 1, {4, 6, 2, 5, 3, 1}},
+      {8, 1, {8, 4, 6, 2, 7, 5, 3, 1}},
+      {1, 1, {1}},
+      {1, 9, {1}},
+      {2, 1, {2, 1}},
+      {2, 2, {1, 2}},
+      {2, 3, {2, 1}},
+  };
+  for (const TrialCase& c : cases) {
+    auto deck = startingDeck(c.m);
+    for (int t = 0; t < c.trials; ++t) {
+      runTrial(*deck, c.m);
+    }
+    EXPECT_EQ(cardsOf(*deck, c.m), c.expected) << "m = " << c.m << ", trials = " << c.trials;
+    EXPECT_TRUE(guardsIntact(*deck, c.m)) << "m = " << c.m;
+  }
+}
+
+TEST(RunTrial, DealsUnderThenPicksUpThePile) {
+  auto deck = startingDeck(5);
+  dealUnder(*deck, 5);
+  EXPECT_EQ(cardsOf(*deck, 5), (std::vector<std::int32_t>{1, 3, 5, 4, 2}));
+  reverseDeck(*deck, 5);
+  dealUnder(*deck, 5);
+  EXPECT_EQ(cardsOf(*deck, 5), (std::vector<std::int32_t>{2, 5, 1, 3, 4}));
+}
+
+TEST(RunTrial, MatchesADealByHandForEverySmallDeck) {
+  for (std::int32_t m = 1; m <= 70; ++m) {
+    auto deck = startingDeck(m);
+    std::vector<std::int32_t> byHand = cardsOf(*deck, m);
+    for (int t = 0; t < 3; ++t) {
+      runTrial(*deck, m);
+      byHand = dealByHand(byHand);
+      ASSERT_EQ(cardsOf(*deck, m), byHand) << "m = " << m << ", trial " << t + 1;
+    }
+  }
+}
+
+TEST(RunTrial, ReturnsToTheStartingDeckAfterItsPeriod) {
+  const struct {
+    std::int32_t m;
+    int period;
+  } cases[] = {{1, 1}, {2, 2}, {4, 2}, {5, 5}, {11, 15}};
+  for (const auto& c : cases) {
+    auto deck = startingDeck(c.m);
+    const std::vector<std::int32_t> start = cardsOf(*deck, c.m);
+    int trials = 0;
+    do {
+      runTrial(*deck, c.m);
+      ++trials;
+    } while (cardsOf(*deck, c.m) != start && trials <= c.period);
+    EXPECT_EQ(trials, c.period) << "m = " << c.m;
+  }
+}
+
+TEST(RunTrial, TouchesNoSlotForAnEmptyOrNegativeDeck) {
+  for (std::int32_t m : {0, -1, -2, INT_MIN}) {
+    auto deck = startingDeck(0);
+    runTrial(*deck, m);
+    EXPECT_TRUE(guardsIntact(*deck, 0)) << "m = " << m;
+  }
+}
+
+TEST(RunTrial, KeepsEveryCardExactlyOnce) {
+  for (std::int32_t m : {97, 1000, DeckCapacity}) {
+    auto deck = startingDeck(m);
+    const int trials = m == DeckCapacity ? 1 : 300;
+    for (int t = 0; t < trials; ++t) {
+      runTrial(*deck, m);
+    }
+    std::vector<std::int32_t> sorted = cardsOf(*deck, m);
+    std::sort(sorted.begin(), sorted.end());
+    for (std::int32_t i = 0; i < m; ++i) {
+      ASSERT_EQ(sorted[i], i + 1) << "m = " << m;
+    }
+    EXPECT_TRUE(guardsIntact(*deck, m)) << "m = " << m;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+#include "dialogue.h"
+
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <string>
+#include <vector>
+
+#include "memory_devices.h"
+
+namespace {
+
+// The texts as a file receives them, spelled out byte by byte.
+const std::string banner = "Ctrl+C\x82\xC5\x8F\x49\x97\xB9\x82\xB5\x82\xDC\x82\xB7\r\n";
+const std::string askM = "\x83\x4A\x81\x5B\x83\x68\x96\x87\x90\x94\x81\x46m = ";
+const std::string askN = "\x8E\x8E\x8D\x73\x89\xF1\x90\x94\x81\x46n = ";
+const std::string before = "\x8E\x8E\x8D\x73\x91\x4F\x81\x46\r\n";
+const std::string notANumber =
+    "\x90\x94\x92\x6C\x82\xF0\x93\xFC\x97\xCD\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\r\n";
+const std::string tooMany =
+    "\x83\x4A\x81\x5B\x83\x68\x96\x87\x90\x94\x82\xCD"
+    "100000"
+    "\x88\xC8\x89\xBA\x82\xC9\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\r\n";
+std::string trial(int k) {
+  return "\r\n" + std::to_string(k) + "\x89\xF1\x96\xDA:\r\n";
+}
+// What follows the last answer when the input ends: a fresh run that gets no answer.
+const std::string ending = "\r\n" + banner + askM + "\r\n";
+
+std::string decodedShiftJis(std::string_view bytes) {
+  iconv_t decoder = iconv_open("UTF-8", "CP932");
+  if (decoder == reinterpret_cast<iconv_t>(-1)) {
+    ADD_FAILURE() << "no CP932 decoder";
+    return {};
+  }
+  std::string in(bytes);
+  std::string out(4 * in.size(), '\0');
+  char* from = in.data();
+  char* to = out.data();
+  std::size_t fromLeft = in.size();
+  std::size_t toLeft = out.size();
+  const std::size_t converted = iconv(decoder, &from, &fromLeft, &to, &toLeft);
+  iconv_close(decoder);
+  EXPECT_NE(converted, static_cast<std::size_t>(-1)) << "not Shift_JIS: " << bytes;
+  out.resize(out.size() - toLeft);
+  return out;
+}
+
+TEST(Texts, ShowTheSameWordsInUtf8AsInShiftJis) {
+  for (const Text* text : texts::all) {
+    EXPECT_EQ(text->utf8, decodedShiftJis(text->shiftJis));
+  }
+}
+
+struct Session {
+  MemoryInput input;
+  MemoryOutput output;
+  int status;
+};
+
+Session converse(std::vector<std::string> reads, Screen screen = Screen::file) {
+  Session session{{std::move(reads)}, {}, -1};
+  session.input.watched = &session.output;
+  ConsoleInput input = openInput(deviceFor(session.input));
+  ConsoleOutput output = openOutput(deviceFor(session.output, screen));
+  session.status = runDialogue(input, output);
+  return session;
+}
+
+TEST(Dialogue, WritesTheRunOfFiveCardsAndTwoTrials) {
+  const Session session = converse({"5\n", "2\n"});
+  EXPECT_EQ(session.output.delivered(),
+            banner + askM + askN + before + "    1    2    3    4    5" + trial(1) +
+                "    2    4    5    3    1" + trial(2) + "    4    3    1    5    2" + ending);
+  EXPECT_EQ(session.status, 0);
+}
+
+TEST(Dialogue, ShowsUtf8TextsAndEachPromptBeforeWaitingAtAUtf8Console) {
+  const Session session = converse({"5\n", "1\n"}, Screen::utf8Console);
+  EXPECT_EQ(session.output.delivered(),
+            "Ctrl+Cで終了します\r\nカード枚数：m = 試行回数：n = 試行前：\r\n"
+            "    1    2    3    4    5\r\n1回目:\r\n    2    4    5    3    1\r\n"
+            "Ctrl+Cで終了します\r\nカード枚数：m = \r\n");
+  const std::string delivered = session.output.delivered();
+  ASSERT_EQ(session.input.deliveredAtRead.size(), 3u);
+  for (std::size_t waited : session.input.deliveredAtRead) {
+    EXPECT_EQ(delivered.substr(waited - 3, 3), " = ");
+  }
+}
+
+TEST(Dialogue, HoldsEverythingForAFileUntilTheEnd) {
+  const Session session = converse({"5\n", "2\n"});
+  EXPECT_EQ(session.input.deliveredAtRead, (std::vector<std::size_t>{0, 0, 0}));
+  EXPECT_EQ(session.output.writes.size(), 1u);
+}
+
+TEST(Dialogue, TakesBothNumbersFromOneLine) {
+  const Session oneLine = converse({"5 2\n"});
+  EXPECT_EQ(oneLine.output.delivered(), converse({"5\n", "2\n"}).output.delivered());
+  EXPECT_EQ(oneLine.input.readsAsked, 2u);
+}
+
+TEST(Dialogue, WritesWhatEachRunAsksFor) {
+  const struct {
+    std::string answers;
+    std::string run;  // between the trial-count prompt and the end
+  } cases[] = {
+      {"3 0\n", before + "    1    2    3"},
+      {"3 -5\n", before + "    1    2    3"},
+      {"0 2\n", before + trial(1) + trial(2)},
+      {"-4 -1\n", before},
+      {"1 2\n", before + "    1" + trial(1) + "    1" + trial(2) + "    1"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(converse({c.answers}).output.delivered(), banner + askM + askN + c.run + ending)
+        << c.answers;
+  }
+}
+
+TEST(Dialogue, TakesAFullDeck) {
+  const std::string delivered = converse({"100000 0\n"}).output.delivered();
+  EXPECT_EQ(delivered.substr(0, banner.size() + askM.size() + askN.size() + before.size() + 10),
+            banner + askM + askN + before + "    1    2");
+  EXPECT_EQ(delivered.substr(delivered.size() - 16 - ending.size()), "9999899999100000" + ending);
+}
+
+TEST(Dialogue, LaysOutTheDeckAnewForEachRun) {
+  const Session session = converse({"5 1\n", "3 1\n"});
+  EXPECT_EQ(session.output.delivered(),
+            banner + askM + askN + before + "    1    2    3    4    5" + trial(1) +
+                "    2    4    5    3    1\r\n" + banner + askM + askN + before +
+                "    1    2    3" + trial(1) + "    2    3    1" + ending);
+}
+
+TEST(Dialogue, RefusesABadAnswerWithItsLineAndAsksAgain) {
+  const struct {
+    std::vector<std::string> reads;
+    std::string dialogue;  // up to the starting-deck header
+  } cases[] = {
+      {{"abc 7\n", "2 0\n"}, banner + askM + notANumber + askM + askN},
+      {{"\x81\x40"
+        "5\n",
+        "2 0\n"},
+       banner + askM + notANumber + askM + askN},
+      {{"- 5\n", "2 0\n"}, banner + askM + notANumber + askM + askN},
+      {{"2 x 9\n", "0\n"}, banner + askM + askN + notANumber + askN},
+      {{"100001 9\n", "2 0\n"}, banner + askM + tooMany + askM + askN},
+      {{"2147483647\n", "2 0\n"}, banner + askM + tooMany + askM + askN},
+  };
+  for (const auto& c : cases) {
+    const Session session = converse(c.reads);
+    EXPECT_EQ(session.output.delivered(), c.dialogue + before + "    1    2" + ending)
+        << c.reads[0];
+    EXPECT_EQ(session.status, 0);
+  }
+}
+
+TEST(Dialogue, EndsWhenTheInputEnds) {
+  const struct {
+    std::vector<std::string> reads;
+    std::string written;
+  } cases[] = {
+      {{}, banner + askM + "\r\n"},
+      {{"1\n"}, banner + askM + askN + "\r\n"},
+      {{"1 1\x1A"
+        "9 9\n",
+        "2 0\n"},
+       banner + askM + askN + before + "    1" + trial(1) + "    1" + ending},
+      {{"abc"}, banner + askM + notANumber + askM + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    const Session session = converse(c.reads);
+    EXPECT_EQ(session.output.delivered(), c.written);
+    EXPECT_EQ(session.status, 0);
+  }
+}
+
+TEST(Dialogue, EndsWithStatusOneWhenAReadFails) {
+  Session session{{{"2 1\n"}, true}, {}, -1};
+  ConsoleInput input = openInput(deviceFor(session.input));
+  ConsoleOutput output = openOutput(deviceFor(session.output, Screen::file));
+  EXPECT_EQ(runDialogue(input, output), 1);
+  EXPECT_EQ(session.output.delivered(),
+            banner + askM + askN + before + "    1    2" + trial(1) + "    2    1" + ending);
+}
+
+TEST(Dialogue, EndsAtOnceWithStatusOneWhenAWriteFails) {
+  for (Screen screen : {Screen::file, Screen::utf8Console}) {
+    MemoryInput answers{{"5 1000000\n"}};
+    MemoryOutput refused;
+    refused.writesBeforeFailure = 0;
+    ConsoleInput input = openInput(deviceFor(answers));
+    ConsoleOutput output = openOutput(deviceFor(refused, screen));
+    EXPECT_EQ(runDialogue(input, output), 1);
+    EXPECT_EQ(refused.writesAsked, 1u);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+#include "memory_devices.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+std::ptrdiff_t readMemory(void* context, char* bytes, std::size_t capacity) {
+  auto& input = *static_cast<MemoryInput*>(context);
+  ++input.readsAsked;
+  input.largestCapacity = std::max(input.largestCapacity, capacity);
+  if (input.watched != nullptr) {
+    input.deliveredAtRead.push_back(input.watched->delivered().size());
+  }
+  if (input.reads.empty()) {
+    return input.failsAtEnd ? -1 : 0;
+  }
+  std::string& piece = input.reads.front();
+  const std::size_t count = std::min(capacity, piece.size());
+  std::memcpy(bytes, piece.data(), count);
+  piece.erase(0, count);
+  if (piece.empty()) {
+    input.reads.erase(input.reads.begin());
+  }
+  return static_cast<std::ptrdiff_t>(count);
+}
+
+bool writeMemory(void* context, const char* bytes, std::size_t count) {
+  auto& output = *static_cast<MemoryOutput*>(context);
+  if (output.writesAsked++ >= output.writesBeforeFailure) {
+    return false;
+  }
+  output.writes.emplace_back(bytes, count);
+  return true;
+}
+
+}  // namespace
+
+std::string MemoryOutput::delivered() const {
+  std::string all;
+  for (const std::string& write : writes) {
+    all += write;
+  }
+  return all;
+}
+
+InputDevice deviceFor(MemoryInput& input) {
+  return {readMemory, &input};
+}
+
+OutputDevice deviceFor(MemoryOutput& output, Screen screen) {
+  return {writeMemory, &output, screen != Screen::file, screen == Screen::utf8Console};
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "console.h"
+
+// Input that arrives in the pieces a terminal or pipe would hand over: each string is what one
+// device read returns (split further only when it exceeds the read's capacity).
+struct MemoryInput {
+  std::vector<std::string> reads;
+  bool failsAtEnd = false;  // after the last piece a read fails instead of reporting the end
+  std::size_t readsAsked = 0;
+  std::size_t largestCapacity = 0;
+  // When set, how much output had been delivered at each device read.
+  const struct MemoryOutput* watched = nullptr;
+  std::vector<std::size_t> deliveredAtRead;
+};
+
+// Every device write, in order, as it arrived.
+struct MemoryOutput {
+  std::vector<std::string> writes;
+  std::size_t writesBeforeFailure = static_cast<std::size_t>(-1);
+  std::size_t writesAsked = 0;
+  std::string delivered() const;
+};
+
+enum class Screen { file, shiftJisConsole, utf8Console };
+
+InputDevice deviceFor(MemoryInput& input);
+OutputDevice deviceFor(MemoryOutput& output, Screen screen);
