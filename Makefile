@@ -1,6 +1,7 @@
 # The two commands a user needs: `make run` and `make test`.
 BUILD_DIR ?= build
 JOBS := $(shell nproc 2>/dev/null || echo 2)
+MAKEFLAGS += --no-print-directory
 
 .PHONY: run test
 
