@@ -2,6 +2,7 @@
 // file, a pipe, a terminal or a full disk. The program's command comes after the test options.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -9,10 +10,12 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <locale.h>
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -150,17 +153,22 @@ TEST(Files, BadAnswerIsRefusedAndAskedAgain) {
   EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
 }
 
-TEST(Files, LongRunKeepsEveryByte) {
-  const Finished finished = runWithFiles("1000 7\n");
-  // Seven decks of a thousand five-character cards besides the starting deck, with headers.
-  std::size_t cards = 0;
-  for (std::size_t at = 0; (at = finished.output.find("1000", at)) != std::string::npos; ++at) {
-    ++cards;
+TEST(Files, LongRunsKeepEveryByte) {
+  // The full deck also shows the program's stack holds it.
+  const struct {
+    int m;
+    int n;
+    std::size_t deckWidth;
+  } cases[] = {{1000, 7, 5000}, {100000, 1, 500001}};
+  for (const auto& c : cases) {
+    const Finished finished = runWithFiles(std::to_string(c.m) + " " + std::to_string(c.n) + "\n");
+    const std::string tail = "\r\n" + banner + askM + "\r\n";
+    EXPECT_EQ(finished.output.size(), banner.size() + askM.size() + askN.size() + before.size() +
+                                          (c.n + 1) * c.deckWidth + c.n * trial(1).size() +
+                                          tail.size());
+    EXPECT_EQ(finished.output.substr(finished.output.size() - tail.size()), tail);
+    EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
   }
-  EXPECT_EQ(cards, 8u);
-  EXPECT_EQ(finished.output.size(), banner.size() * 2 + askM.size() * 2 + askN.size() +
-                                        before.size() + 8 * 5000 + 7 * trial(1).size() + 4);
-  EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
 }
 
 TEST(Files, FullDiskEndsWithFailure) {
@@ -191,21 +199,43 @@ TEST(Pipes, PromptsAreHeldUntilTheInputEnds) {
   EXPECT_TRUE(exitedWith(waitFor(pid), 0));
 }
 
-// A session at a terminal: the program sees a pseudo-terminal as its console.
+// What a terminal shows: the text without its control sequences. Wine draws the console
+// through them, hiding the cursor around each write and moving it over a prompt's closing space.
+std::string shownText(std::string_view raw) {
+  std::string shown;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '\x1B' || i + 1 == raw.size() || raw[i + 1] != '[') {
+      shown += raw[i];
+      continue;
+    }
+    for (i += 2; i < raw.size() && (raw[i] < '@' || raw[i] > '~'); ++i) {
+    }
+  }
+  return shown;
+}
+
+// A session at a terminal: the program sees a pseudo-terminal as its console. `language` is
+// the locale, which gives the Windows build under wine its console code page.
 struct TerminalSession {
   pid_t pid = -1;
   int terminal = -1;
   std::string seen;
+  std::size_t matched = 0;  // what `shows` has already accounted for
 
-  TerminalSession() {
+  explicit TerminalSession(const char* language = "C.UTF-8") {
     std::vector<char*> argv = commandLine();
     pid = forkpty(&terminal, nullptr, nullptr, nullptr);
     if (pid == 0) {
+      setenv("LC_ALL", language, 1);
       execvp(argv[0], argv.data());
       _exit(127);
     }
   }
   ~TerminalSession() {
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
     if (terminal != -1) {
       close(terminal);
     }
@@ -213,34 +243,89 @@ struct TerminalSession {
   bool type(std::string_view keys) {
     return write(terminal, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
   }
-  bool shows(std::string_view text) { return readUntil(terminal, seen, text); }
+  // Waits until `text` is on the screen after what was shown before.
+  bool shows(std::string_view text) {
+    for (;;) {
+      const std::string shown = shownText(seen);
+      const std::size_t at = shown.find(text, matched);
+      if (at != std::string::npos) {
+        matched = at + text.size();
+        return true;
+      }
+      pollfd ready{terminal, POLLIN, 0};
+      char block[4096];
+      ssize_t got = 0;
+      if (poll(&ready, 1, PatienceMs) <= 0 || (got = read(terminal, block, sizeof block)) <= 0) {
+        return false;
+      }
+      seen.append(block, static_cast<std::size_t>(got));
+    }
+  }
+  // Wine's console takes the terminal out of line mode only once the program first reads, a
+  // moment after the prompt is shown; keys typed before that would be read as a plain line.
+  // A native program keeps line mode, so this waits out the moment and no more.
+  void letTheConsoleSettle() {
+    for (int waited = 0; waited < 1000; waited += 10) {
+      termios mode{};
+      if (tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ICANON) == 0) {
+        return;
+      }
+      usleep(10000);
+    }
+  }
+  int end() {
+    const int status = waitFor(pid);
+    pid = -1;
+    return status;
+  }
 };
 
-TEST(Terminal, ShowsUtf8PromptsBeforeWaitingAndDiesByCtrlC) {
-  TerminalSession session;
+// Under wine the locale sets the console's code page: 437 for the first, 932 (Japanese) for the
+// second; a native program shows the same either way.
+class Terminal : public testing::TestWithParam<const char*> {};
+
+TEST_P(Terminal, ShowsJapaneseAndEachPromptBeforeWaiting) {
+  const char* language = GetParam();
+  if (locale_t available = newlocale(LC_ALL_MASK, language, nullptr)) {
+    freelocale(available);
+  } else {
+    GTEST_SKIP() << "the locale " << language << " is not installed";
+  }
+  TerminalSession session(language);
   ASSERT_GT(session.pid, 0);
-  ASSERT_TRUE(session.shows("Ctrl+Cで終了します\r\r\nカード枚数：m = ")) << session.seen;
+  ASSERT_TRUE(session.shows("Ctrl+Cで終了します")) << session.seen;
+  ASSERT_TRUE(session.shows("カード枚数：m =")) << session.seen;
+  session.letTheConsoleSettle();
+  ASSERT_TRUE(session.type("5\r"));
+  ASSERT_TRUE(session.shows("試行回数：n =")) << session.seen;
+  ASSERT_TRUE(session.type("2\r"));
+  for (std::string_view line :
+       {"試行前：", "    1    2    3    4    5", "1回目:", "    2    4    5    3    1",
+        "2回目:", "    4    3    1    5    2", "Ctrl+Cで終了します", "カード枚数：m ="}) {
+    EXPECT_TRUE(session.shows(line)) << line << "\n" << session.seen;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, Terminal, testing::Values("C.UTF-8", "ja_JP.UTF-8"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.index == 0 ? "Utf8" : "Japanese");
+                         });
+
+TEST(PosixTerminal, CtrlCEndsTheProgramBySigint) {
+  TerminalSession session;
+  ASSERT_TRUE(session.shows("カード枚数：m = ")) << session.seen;
   ASSERT_TRUE(session.type("5\r"));
   ASSERT_TRUE(session.shows("試行回数：n = ")) << session.seen;
-  ASSERT_TRUE(session.type("2\r"));
-  ASSERT_TRUE(
-      session.shows("    4    3    1    5    2\r\r\nCtrl+Cで終了します\r\r\nカード枚数：m = "))
-      << session.seen;
-  EXPECT_NE(session.seen.find("試行前：\r\r\n    1    2    3    4    5\r\r\n1回目:\r\r\n"
-                              "    2    4    5    3    1"),
-            std::string::npos)
-      << session.seen;
   ASSERT_TRUE(session.type("\x03"));
-  const int status = waitFor(session.pid);
+  const int status = session.end();
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
 }
 
-TEST(Terminal, CtrlDEndsTheInputAndTheProgram) {
+TEST(PosixTerminal, CtrlDEndsTheInputAndTheProgram) {
   TerminalSession session;
-  ASSERT_GT(session.pid, 0);
   ASSERT_TRUE(session.shows("m = ")) << session.seen;
   ASSERT_TRUE(session.type("\x04"));
-  EXPECT_TRUE(exitedWith(waitFor(session.pid), 0));
+  EXPECT_TRUE(exitedWith(session.end(), 0));
 }
 
 }  // namespace
