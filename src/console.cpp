@@ -12,14 +12,21 @@ constexpr int EndOfInput = -1;
 // Lines end in CR LF wherever the output goes, as text-mode output does on Windows, so a
 // file written here reads the same as one written there. Returns the translated length.
 std::size_t translateLineEnds(const char* bytes, std::size_t count, char* translated) {
-  std::size_t length = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (bytes[i] == LineFeed) {
-      translated[length++] = CarriageReturn;
+  const char* const end = bytes + count;
+  char* out = translated;
+  while (bytes < end) {
+    const void* found = std::memchr(bytes, LineFeed, static_cast<std::size_t>(end - bytes));
+    const char* lineEnd = found ? static_cast<const char*>(found) : end;
+    std::memcpy(out, bytes, static_cast<std::size_t>(lineEnd - bytes));
+    out += lineEnd - bytes;
+    bytes = lineEnd;
+    if (bytes < end) {
+      *out++ = CarriageReturn;
+      *out++ = LineFeed;
+      ++bytes;
     }
-    translated[length++] = bytes[i];
   }
-  return length;
+  return static_cast<std::size_t>(out - translated);
 }
 
 // After a failed write nothing more goes to the device; the dialogue sees `failed` and ends.
@@ -101,6 +108,7 @@ char* formatDecimal(std::int32_t number, char* end) {
 
 constexpr std::size_t DecimalCapacity = 11;
 constexpr std::size_t CardWidth = 5;
+constexpr std::int32_t LargestNarrowCard = 99999;
 
 // One read from the device. Carriage returns vanish wherever they stand, and a Ctrl+Z ends
 // the input for good: what came before it is kept, it and the rest of that read are not.
@@ -175,25 +183,35 @@ void writeText(ConsoleOutput& output, const Text& text) {
 void writeText(ConsoleOutput& output, const Text& text, std::int32_t number) {
   const std::string_view form = shownForm(output, text);
   const std::size_t slot = form.find("%d");
+  const std::size_t afterSlot = slot + 2;
   char digits[DecimalCapacity];
   char* end = digits + DecimalCapacity;
   char* start = formatDecimal(number, end);
-  hold(output, form.substr(0, slot));
+  hold(output, form.data(), slot);
   hold(output, start, static_cast<std::size_t>(end - start));
-  hold(output, form.substr(slot + 2));
+  hold(output, form.data() + afterSlot, form.size() - afterSlot);
   endWrite(output);
 }
 
 void writeCard(ConsoleOutput& output, std::int32_t card) {
-  char field[DecimalCapacity];
-  char* end = field + DecimalCapacity;
-  char* start = formatDecimal(card, end);
-  if (end - start < static_cast<std::ptrdiff_t>(CardWidth)) {
-    char* padded = end - CardWidth;
-    std::memset(padded, ' ', static_cast<std::size_t>(start - padded));
-    start = padded;
+  // Every card of a deck has five digits or fewer, and almost always fits in the buffer: it is
+  // formatted straight into it. Any other number takes the way every text takes.
+  if (card >= 0 && card <= LargestNarrowCard && ConsoleBufferSize - output.heldCount >= CardWidth) {
+    char* field = output.held + output.heldCount;
+    std::memcpy(field, "    ", CardWidth - 1);  // the digits overwrite what is not padding
+    formatDecimal(card, field + CardWidth);
+    output.heldCount += CardWidth;
+  } else {
+    char digits[DecimalCapacity];
+    char* end = digits + DecimalCapacity;
+    char* start = formatDecimal(card, end);
+    if (end - start < static_cast<std::ptrdiff_t>(CardWidth)) {
+      char* padded = end - CardWidth;
+      std::memset(padded, ' ', static_cast<std::size_t>(start - padded));
+      start = padded;
+    }
+    hold(output, start, static_cast<std::size_t>(end - start));
   }
-  hold(output, start, static_cast<std::size_t>(end - start));
   endWrite(output);
 }
 

@@ -203,20 +203,34 @@ TEST(WriteText, ChoosesTheFormTheScreenReads) {
 TEST(HeldOutput, LeavesOnlyWhenTheNextByteDoesNotFit) {
   MemoryOutput memory;
   ConsoleOutput output = openOutput(deviceFor(memory, Screen::file));
-  for (int i = 0; i < 102; ++i) {
-    writeCard(output, 7);  // 510 bytes
-  }
-  writeText(output, {"\n!", ""});  // 512: full, still held
+  const auto writeCards = [&](int count, std::int32_t card) {
+    for (int i = 0; i < count; ++i) {
+      writeCard(output, card);
+    }
+  };
+  writeText(output, {"!", ""});
+  writeCards(102, 7);  // 511 bytes held
   EXPECT_TRUE(memory.writes.empty());
-  writeText(output, {"?", ""});
+  writeCard(output, 8);  // its first byte fills the buffer, the rest waits
   ASSERT_EQ(memory.writes.size(), 1u);
-  EXPECT_EQ(memory.writes[0].size(), 513u);  // 512 bytes of the program's, one LF made CR LF
-  EXPECT_EQ(memory.writes[0].substr(505), "    7\r\n!");
-  writeOutHeld(output);
+  std::string cards;
+  for (int i = 0; i < 102; ++i) {
+    cards += "    7";
+  }
+  EXPECT_EQ(memory.writes[0], "!" + cards + " ");
+  writeCards(101, 9);
+  writeText(output, {"abc", ""});  // exactly full: still held
+  EXPECT_EQ(memory.writes.size(), 1u);
+  writeText(output, {"\n", ""});
   ASSERT_EQ(memory.writes.size(), 2u);
-  EXPECT_EQ(memory.writes[1], "?");
+  EXPECT_EQ(memory.writes[1].size(), 512u);
+  EXPECT_EQ(memory.writes[1].substr(0, 9), "   8    9");
+  EXPECT_EQ(memory.writes[1].substr(507), " 9abc");
   writeOutHeld(output);
-  EXPECT_EQ(memory.writes.size(), 2u);
+  ASSERT_EQ(memory.writes.size(), 3u);
+  EXPECT_EQ(memory.writes[2], "\r\n");
+  writeOutHeld(output);
+  EXPECT_EQ(memory.writes.size(), 3u);
 }
 
 TEST(HeldOutput, ConsoleShowsEachFormattedWriteAtOnce) {

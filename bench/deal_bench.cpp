@@ -1,0 +1,152 @@
+// The deal against the bare tail shifts it is made of, the card writer against snprintf, and the
+// number reader against strtol.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "console.h"
+#include "deck.h"
+
+namespace {
+
+std::unique_ptr<Deck> startingDeck(std::int32_t m) {
+  auto deck = std::make_unique<Deck>();
+  for (std::int32_t i = 0; i < m; ++i) {
+    deck->cards[i] = i + 1;
+  }
+  return deck;
+}
+
+void BM_RunTrial(benchmark::State& state) {
+  const auto m = static_cast<std::int32_t>(state.range(0));
+  auto deck = startingDeck(m);
+  for (auto _ : state) {
+    runTrial(*deck, m);
+    benchmark::DoNotOptimize(deck->cards[0]);
+  }
+  state.SetBytesProcessed(state.iterations() * (std::int64_t{m} * m / 2) * 4);
+}
+
+// The memory traffic the deal cannot avoid: every tail moved up one slot, and nothing else.
+void BM_TailShiftKernel(benchmark::State& state) {
+  const auto m = static_cast<std::int32_t>(state.range(0));
+  auto deck = startingDeck(m);
+  std::int32_t* cards = deck->cards;
+  for (auto _ : state) {
+    for (std::int32_t i = 1; i + 1 < m; ++i) {
+      std::memmove(cards + i, cards + i + 1, static_cast<std::size_t>(m - 1 - i) * sizeof *cards);
+    }
+    benchmark::DoNotOptimize(cards[0]);
+  }
+  state.SetBytesProcessed(state.iterations() * (std::int64_t{m} * m / 2) * 4);
+}
+
+BENCHMARK(BM_RunTrial)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TailShiftKernel)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+bool discard(void*, const char*, std::size_t) {
+  return true;
+}
+
+constexpr std::int32_t FullDeck = DeckCapacity;
+
+void BM_WriteCards(benchmark::State& state) {
+  ConsoleOutput output = openOutput({discard, nullptr, false, false});
+  for (auto _ : state) {
+    for (std::int32_t card = 1; card <= FullDeck; ++card) {
+      writeCard(output, card);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * FullDeck);
+}
+
+// The same cards formatted by snprintf and held in the same buffer.
+void BM_SnprintfCards(benchmark::State& state) {
+  ConsoleOutput output = openOutput({discard, nullptr, false, false});
+  for (auto _ : state) {
+    for (std::int32_t card = 1; card <= FullDeck; ++card) {
+      char field[16];
+      const int length = std::snprintf(field, sizeof field, "%5d", card);
+      const std::string_view formatted(field, static_cast<std::size_t>(length));
+      writeText(output, {formatted, formatted});
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * FullDeck);
+}
+
+BENCHMARK(BM_WriteCards)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SnprintfCards)->Unit(benchmark::kMicrosecond);
+
+// A million numbers of one to ten digits, some signed, between spaces and line ends.
+const std::string& numbers() {
+  static const std::string text = [] {
+    std::string made;
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 1000000; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      const std::int32_t value = static_cast<std::int32_t>(seed >> (seed % 31));
+      made += std::to_string(i % 7 == 0 ? -value : value);
+      made += i % 10 == 9 ? '\n' : ' ';
+    }
+    return made;
+  }();
+  return text;
+}
+
+struct MemoryText {
+  const std::string* text;
+  std::size_t offset;
+};
+
+std::ptrdiff_t readText(void* context, char* bytes, std::size_t capacity) {
+  auto& source = *static_cast<MemoryText*>(context);
+  const std::size_t count = std::min(capacity, source.text->size() - source.offset);
+  std::memcpy(bytes, source.text->data() + source.offset, count);
+  source.offset += count;
+  return static_cast<std::ptrdiff_t>(count);
+}
+
+void BM_ReadNumbers(benchmark::State& state) {
+  const std::string& text = numbers();
+  for (auto _ : state) {
+    MemoryText source{&text, 0};
+    ConsoleInput input = openInput({readText, &source});
+    std::int32_t number = 0;
+    std::int64_t sum = 0;
+    while (readNumber(input, number) == ReadResult::number) {
+      sum += number;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+void BM_StrtolNumbers(benchmark::State& state) {
+  const std::string& text = numbers();
+  for (auto _ : state) {
+    const char* next = text.c_str();
+    std::int64_t sum = 0;
+    for (;;) {
+      char* end = nullptr;
+      const long number = std::strtol(next, &end, 10);
+      if (end == next) {
+        break;
+      }
+      sum += number;
+      next = end;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+BENCHMARK(BM_ReadNumbers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StrtolNumbers)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
