@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: run test bench
+.PHONY: run test bench sanitize fuzz
 
 $(BUILD_DIR)/CMakeCache.txt:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
@@ -21,3 +21,20 @@ bench: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) --target deal deal_bench plain_deal -j $(JOBS)
 	./$(BUILD_DIR)/bench/deal_bench
 	bench/run.sh $(BUILD_DIR)
+
+# The unit, console and dialogue tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize:
+	test -f $(BUILD_DIR)/sanitize/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD_DIR)/sanitize -DDEAL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR)/sanitize --target unit_tests -j $(JOBS)
+	ctest --test-dir $(BUILD_DIR)/sanitize -L unit --output-on-failure -j $(JOBS)
+
+# The dialogue fuzzed with libFuzzer (clang) for FUZZ_SECONDS, from the seeds in tests/fuzz/corpus.
+FUZZ_SECONDS ?= 300
+fuzz:
+	test -f $(BUILD_DIR)/fuzz/CMakeCache.txt || \
+	  CXX=clang++ cmake -S . -B $(BUILD_DIR)/fuzz -DDEAL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR)/fuzz --target fuzz_dialogue -j $(JOBS)
+	mkdir -p $(BUILD_DIR)/fuzz/corpus
+	$(BUILD_DIR)/fuzz/tests/fuzz/fuzz_dialogue $(BUILD_DIR)/fuzz/corpus tests/fuzz/corpus \
+	  -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(BUILD_DIR)/fuzz/ -print_final_stats=1

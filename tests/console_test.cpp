@@ -244,7 +244,7 @@ TEST(HeldOutput, ConsoleShowsEachFormattedWriteAtOnce) {
 
 TEST(HeldOutput, DropsEverythingAfterAFailedWrite) {
   MemoryOutput memory;
-  memory.writesBeforeFailure = 1;
+  memory.room = 5;
   ConsoleOutput output = openOutput(deviceFor(memory, Screen::shiftJisConsole));
   writeCard(output, 1);
   EXPECT_FALSE(output.failed);

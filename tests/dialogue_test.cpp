@@ -189,7 +189,7 @@ TEST(Dialogue, EndsAtOnceWithStatusOneWhenAWriteFails) {
   for (Screen screen : {Screen::file, Screen::utf8Console}) {
     MemoryInput answers{{"5 1000000\n"}};
     MemoryOutput refused;
-    refused.writesBeforeFailure = 0;
+    refused.room = 0;
     ConsoleInput input = openInput(deviceFor(answers));
     ConsoleOutput output = openOutput(deviceFor(refused, screen));
     EXPECT_EQ(runDialogue(input, output), 1);

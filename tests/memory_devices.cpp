@@ -27,9 +27,11 @@ std::ptrdiff_t readMemory(void* context, char* bytes, std::size_t capacity) {
 
 bool writeMemory(void* context, const char* bytes, std::size_t count) {
   auto& output = *static_cast<MemoryOutput*>(context);
-  if (output.writesAsked++ >= output.writesBeforeFailure) {
+  ++output.writesAsked;
+  if (count > output.room - output.bytesTaken) {
     return false;
   }
+  output.bytesTaken += count;
   output.writes.emplace_back(bytes, count);
   return true;
 }

@@ -21,8 +21,10 @@ struct MemoryInput {
 // Every device write, in order, as it arrived.
 struct MemoryOutput {
   std::vector<std::string> writes;
-  std::size_t writesBeforeFailure = static_cast<std::size_t>(-1);
+  // How many bytes the device takes before writes fail, as on a full disk.
+  std::size_t room = static_cast<std::size_t>(-1);
   std::size_t writesAsked = 0;
+  std::size_t bytesTaken = 0;
   std::string delivered() const;
 };
 
