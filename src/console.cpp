@@ -106,6 +106,19 @@ char* formatDecimal(std::int32_t number, char* end) {
   return end;
 }
 
+// A card of five digits or fewer in its five-character field. The digit groups are worked out
+// side by side rather than one division after another, and leading zeros become the padding.
+void formatNarrowCard(std::uint32_t card, char* field) {
+  const std::uint32_t hundreds = card / 100;
+  const std::uint32_t top = card / 10000;
+  field[0] = static_cast<char>('0' + top);
+  std::memcpy(field + 1, DigitPairs + 2 * (hundreds - 100 * top), 2);
+  std::memcpy(field + 3, DigitPairs + 2 * (card - 100 * hundreds), 2);
+  for (std::size_t i = 0; i < 4 && field[i] == '0'; ++i) {
+    field[i] = ' ';
+  }
+}
+
 constexpr std::size_t DecimalCapacity = 11;
 constexpr std::size_t CardWidth = 5;
 constexpr std::int32_t LargestNarrowCard = 99999;
@@ -197,9 +210,7 @@ void writeCard(ConsoleOutput& output, std::int32_t card) {
   // Every card of a deck has five digits or fewer, and almost always fits in the buffer: it is
   // formatted straight into it. Any other number takes the way every text takes.
   if (card >= 0 && card <= LargestNarrowCard && ConsoleBufferSize - output.heldCount >= CardWidth) {
-    char* field = output.held + output.heldCount;
-    std::memcpy(field, "    ", CardWidth - 1);  // the digits overwrite what is not padding
-    formatDecimal(card, field + CardWidth);
+    formatNarrowCard(static_cast<std::uint32_t>(card), output.held + output.heldCount);
     output.heldCount += CardWidth;
   } else {
     char digits[DecimalCapacity];
