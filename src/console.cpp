@@ -82,8 +82,10 @@ constexpr char DigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// Room for any 32-bit number: a sign and ten digits.
+constexpr std::size_t DecimalCapacity = 11;
+
 // Writes the decimal digits of number backwards, ending just before `end`; returns the first.
-// Wide enough for the most negative number: a sign and ten digits.
 char* formatDecimal(std::int32_t number, char* end) {
   std::uint32_t magnitude = static_cast<std::uint32_t>(number);
   if (number < 0) {
@@ -106,6 +108,9 @@ char* formatDecimal(std::int32_t number, char* end) {
   return end;
 }
 
+constexpr std::size_t CardWidth = 5;
+constexpr std::int32_t LargestNarrowCard = 99999;
+
 // A card of five digits or fewer in its five-character field. The digit groups are worked out
 // side by side rather than one division after another, and leading zeros become the padding.
 void formatNarrowCard(std::uint32_t card, char* field) {
@@ -114,14 +119,23 @@ void formatNarrowCard(std::uint32_t card, char* field) {
   field[0] = static_cast<char>('0' + top);
   std::memcpy(field + 1, DigitPairs + 2 * (hundreds - 100 * top), 2);
   std::memcpy(field + 3, DigitPairs + 2 * (card - 100 * hundreds), 2);
-  for (std::size_t i = 0; i < 4 && field[i] == '0'; ++i) {
+  for (std::size_t i = 0; i < CardWidth - 1 && field[i] == '0'; ++i) {
     field[i] = ' ';
   }
 }
 
-constexpr std::size_t DecimalCapacity = 11;
-constexpr std::size_t CardWidth = 5;
-constexpr std::int32_t LargestNarrowCard = 99999;
+// A card of any width, or one that crosses the end of the buffer.
+void holdWideCard(ConsoleOutput& output, std::int32_t card) {
+  char digits[DecimalCapacity];
+  char* end = digits + DecimalCapacity;
+  char* start = formatDecimal(card, end);
+  if (end - start < static_cast<std::ptrdiff_t>(CardWidth)) {
+    char* padded = end - CardWidth;
+    std::memset(padded, ' ', static_cast<std::size_t>(start - padded));
+    start = padded;
+  }
+  hold(output, start, static_cast<std::size_t>(end - start));
+}
 
 // One read from the device. Carriage returns vanish wherever they stand, and a Ctrl+Z ends
 // the input for good: what came before it is kept, it and the rest of that read are not.
@@ -207,23 +221,23 @@ void writeText(ConsoleOutput& output, const Text& text, std::int32_t number) {
 }
 
 void writeCard(ConsoleOutput& output, std::int32_t card) {
-  // Every card of a deck has five digits or fewer, and almost always fits in the buffer: it is
-  // formatted straight into it. Any other number takes the way every text takes.
-  if (card >= 0 && card <= LargestNarrowCard && ConsoleBufferSize - output.heldCount >= CardWidth) {
-    formatNarrowCard(static_cast<std::uint32_t>(card), output.held + output.heldCount);
-    output.heldCount += CardWidth;
-  } else {
-    char digits[DecimalCapacity];
-    char* end = digits + DecimalCapacity;
-    char* start = formatDecimal(card, end);
-    if (end - start < static_cast<std::ptrdiff_t>(CardWidth)) {
-      char* padded = end - CardWidth;
-      std::memset(padded, ' ', static_cast<std::size_t>(start - padded));
-      start = padded;
+  writeCards(output, &card, 1);
+}
+
+void writeCards(ConsoleOutput& output, const std::int32_t* cards, std::int32_t count) {
+  for (std::int32_t i = 0; i < count; ++i) {
+    // Every card of a deck has five digits or fewer, and almost always fits in the buffer: it
+    // is formatted straight into it. Any other card takes the way every text takes.
+    const std::int32_t card = cards[i];
+    if (card >= 0 && card <= LargestNarrowCard &&
+        ConsoleBufferSize - output.heldCount >= CardWidth) {
+      formatNarrowCard(static_cast<std::uint32_t>(card), output.held + output.heldCount);
+      output.heldCount += CardWidth;
+    } else {
+      holdWideCard(output, card);
     }
-    hold(output, start, static_cast<std::size_t>(end - start));
+    endWrite(output);
   }
-  endWrite(output);
 }
 
 void writeOutHeld(ConsoleOutput& output) {

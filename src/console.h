@@ -59,6 +59,8 @@ void writeText(ConsoleOutput& output, const Text& text);
 void writeText(ConsoleOutput& output, const Text& text, std::int32_t number);
 // A card: right-aligned in five characters, wider only when it must be.
 void writeCard(ConsoleOutput& output, std::int32_t card);
+// Cards one after another, each its own formatted write.
+void writeCards(ConsoleOutput& output, const std::int32_t* cards, std::int32_t count);
 
 // Sends everything still held to the device.
 void writeOutHeld(ConsoleOutput& output);

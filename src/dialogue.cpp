@@ -44,12 +44,6 @@ bool askCardCount(ConsoleInput& input, ConsoleOutput& output, std::int32_t& m) {
   }
 }
 
-void writeDeck(ConsoleOutput& output, const Deck& deck, std::int32_t m) {
-  for (std::int32_t i = 0; i < m; ++i) {
-    writeCard(output, deck.cards[i]);
-  }
-}
-
 // Closes the last line and sends what is still held, so no output is lost at the end.
 int finish(const ConsoleInput& input, ConsoleOutput& output) {
   writeText(output, texts::lineEnd);
@@ -80,7 +74,7 @@ int runDialogue(ConsoleInput& input, ConsoleOutput& output) {
       }
       writeText(output, texts::trialHeader, k + 1);
       runTrial(deck, m);
-      writeDeck(output, deck, m);
+      writeCards(output, deck.cards, m);
     }
     writeText(output, texts::lineEnd);
   }
