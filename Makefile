@@ -19,7 +19,8 @@ test: $(BUILD_DIR)/CMakeCache.txt
 # Benchmarks: Google Benchmark for the parts, hyperfine for whole runs (see bench/README.md).
 bench: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) --target deal deal_bench plain_deal -j $(JOBS)
-	./$(BUILD_DIR)/bench/deal_bench
+	./$(BUILD_DIR)/bench/deal_bench --benchmark_repetitions=5 \
+	  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 	bench/run.sh $(BUILD_DIR)
 
 # The unit, console and dialogue tests under AddressSanitizer and UndefinedBehaviorSanitizer.
