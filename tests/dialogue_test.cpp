@@ -8,25 +8,9 @@
 #include <vector>
 
 #include "memory_devices.h"
+#include "written_texts.h"
 
 namespace {
-
-// The texts as a file receives them, spelled out byte by byte.
-const std::string banner = "Ctrl+C\x82\xC5\x8F\x49\x97\xB9\x82\xB5\x82\xDC\x82\xB7\r\n";
-const std::string askM = "\x83\x4A\x81\x5B\x83\x68\x96\x87\x90\x94\x81\x46m = ";
-const std::string askN = "\x8E\x8E\x8D\x73\x89\xF1\x90\x94\x81\x46n = ";
-const std::string before = "\x8E\x8E\x8D\x73\x91\x4F\x81\x46\r\n";
-const std::string notANumber =
-    "\x90\x94\x92\x6C\x82\xF0\x93\xFC\x97\xCD\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\r\n";
-const std::string tooMany =
-    "\x83\x4A\x81\x5B\x83\x68\x96\x87\x90\x94\x82\xCD"
-    "100000"
-    "\x88\xC8\x89\xBA\x82\xC9\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\r\n";
-std::string trial(int k) {
-  return "\r\n" + std::to_string(k) + "\x89\xF1\x96\xDA:\r\n";
-}
-// What follows the last answer when the input ends: a fresh run that gets no answer.
-const std::string ending = "\r\n" + banner + askM + "\r\n";
 
 std::string decodedShiftJis(std::string_view bytes) {
   iconv_t decoder = iconv_open("UTF-8", "CP932");

@@ -18,24 +18,17 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "written_texts.h"
+
 extern char** environ;
 
 namespace {
 
 std::vector<std::string> programCommand;
 
-const std::string banner = "Ctrl+C\x82\xC5\x8F\x49\x97\xB9\x82\xB5\x82\xDC\x82\xB7\r\n";
-const std::string askM = "\x83\x4A\x81\x5B\x83\x68\x96\x87\x90\x94\x81\x46m = ";
-const std::string askN = "\x8E\x8E\x8D\x73\x89\xF1\x90\x94\x81\x46n = ";
-const std::string before = "\x8E\x8E\x8D\x73\x91\x4F\x81\x46\r\n";
-const std::string notANumber =
-    "\x90\x94\x92\x6C\x82\xF0\x93\xFC\x97\xCD\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\r\n";
-std::string trial(int k) {
-  return "\r\n" + std::to_string(k) + "\x89\xF1\x96\xDA:\r\n";
-}
 const std::string fiveCardsTwoTrials = banner + askM + askN + before + "    1    2    3    4    5" +
                                        trial(1) + "    2    4    5    3    1" + trial(2) +
-                                       "    4    3    1    5    2\r\n" + banner + askM + "\r\n";
+                                       "    4    3    1    5    2" + ending;
 
 // Everything in tests stays bounded: a program that stops answering fails the test, it does
 // not hang it.
@@ -148,8 +141,7 @@ TEST(Files, InputWithCrLfAndCtrlZReadsAsTyped) {
 
 TEST(Files, BadAnswerIsRefusedAndAskedAgain) {
   const Finished finished = runWithFiles("abc\n1 0\n");
-  EXPECT_EQ(finished.output, banner + askM + notANumber + askM + askN + before + "    1\r\n" +
-                                 banner + askM + "\r\n");
+  EXPECT_EQ(finished.output, banner + askM + notANumber + askM + askN + before + "    1" + ending);
   EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
 }
 
@@ -162,11 +154,10 @@ TEST(Files, LongRunsKeepEveryByte) {
   } cases[] = {{1000, 7, 5000}, {100000, 1, 500001}};
   for (const auto& c : cases) {
     const Finished finished = runWithFiles(std::to_string(c.m) + " " + std::to_string(c.n) + "\n");
-    const std::string tail = "\r\n" + banner + askM + "\r\n";
     EXPECT_EQ(finished.output.size(), banner.size() + askM.size() + askN.size() + before.size() +
                                           (c.n + 1) * c.deckWidth + c.n * trial(1).size() +
-                                          tail.size());
-    EXPECT_EQ(finished.output.substr(finished.output.size() - tail.size()), tail);
+                                          ending.size());
+    EXPECT_EQ(finished.output.substr(finished.output.size() - ending.size()), ending);
     EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
   }
 }
