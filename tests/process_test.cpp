@@ -252,11 +252,14 @@ struct TerminalSession {
       seen.append(block, static_cast<std::size_t>(got));
     }
   }
-  // Wine's console takes the terminal out of line mode only once the program first reads, a
-  // moment after the prompt is shown; keys typed before that would be read as a plain line.
-  // A native program keeps line mode, so this waits out the moment and no more.
+  // Wine's console, which draws through control sequences, takes the terminal out of line mode
+  // only once the program first reads, a moment after the prompt is shown; keys typed before
+  // that would be read as a plain line. A native program draws nothing and keeps line mode.
   void letTheConsoleSettle() {
-    for (int waited = 0; waited < 1000; waited += 10) {
+    if (seen.find('\x1B') == std::string::npos) {
+      return;
+    }
+    for (int waited = 0; waited < PatienceMs; waited += 10) {
       termios mode{};
       if (tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ICANON) == 0) {
         return;
