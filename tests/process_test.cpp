@@ -43,11 +43,12 @@ std::vector<char*> commandLine() {
   return argv;
 }
 
-pid_t start(int input, int output) {
+pid_t start(int input, int output, int errors = STDERR_FILENO) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, errors, STDERR_FILENO);
   std::vector<char*> argv = commandLine();
   pid_t pid = -1;
   const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -84,23 +85,29 @@ std::string contentsOf(const std::string& path) {
 
 struct Finished {
   std::string output;
+  std::string errors;
   int status;
 };
 
-// Input from a file, output to a file (or to the given device).
+// Input from a file, output and errors to files (or output to the given device).
 Finished runWithFiles(std::string_view input, const char* outputPath = nullptr) {
   const std::string inputPath = temporaryFile(input);
   const std::string ownOutput = temporaryFile("");
+  const std::string errorsPath = temporaryFile("");
   const int in = open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
   const int out = open(outputPath ? outputPath : ownOutput.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  const pid_t pid = start(in, out);
+  const int errors = open(errorsPath.c_str(), O_WRONLY | O_CLOEXEC);
+  const pid_t pid = start(in, out, errors);
   close(in);
   close(out);
+  close(errors);
   EXPECT_NE(pid, -1);
-  Finished finished{"", pid == -1 ? -1 : waitFor(pid)};
+  Finished finished{"", "", pid == -1 ? -1 : waitFor(pid)};
   finished.output = contentsOf(ownOutput);
-  unlink(inputPath.c_str());
-  unlink(ownOutput.c_str());
+  finished.errors = contentsOf(errorsPath);
+  for (const std::string& path : {inputPath, ownOutput, errorsPath}) {
+    unlink(path.c_str());
+  }
   return finished;
 }
 
@@ -128,6 +135,7 @@ bool exitedWith(int status, int code) {
 TEST(Files, RunGivesTheExactBytes) {
   const Finished finished = runWithFiles("5\n2\n");
   EXPECT_EQ(finished.output, fiveCardsTwoTrials);
+  EXPECT_EQ(finished.errors, "");
   EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
 }
 
@@ -142,6 +150,7 @@ TEST(Files, InputWithCrLfAndCtrlZReadsAsTyped) {
 TEST(Files, BadAnswerIsRefusedAndAskedAgain) {
   const Finished finished = runWithFiles("abc\n1 0\n");
   EXPECT_EQ(finished.output, banner + askM + notANumber + askM + askN + before + "    1" + ending);
+  EXPECT_EQ(finished.errors, "");
   EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
 }
 
