@@ -32,6 +32,7 @@ bool askNumber(ConsoleInput& input, ConsoleOutput& output, const Text& prompt,
   }
 }
 
+// The deck has room for DeckCapacity cards; a larger count is refused rather than run past it.
 bool askCardCount(ConsoleInput& input, ConsoleOutput& output, std::int32_t& m) {
   for (;;) {
     if (!askNumber(input, output, texts::cardCountPrompt, m)) {
