@@ -5,6 +5,7 @@
 #include <climits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "memory_devices.h"
 
@@ -203,13 +204,10 @@ TEST(WriteText, ChoosesTheFormTheScreenReads) {
 TEST(HeldOutput, LeavesOnlyWhenTheNextByteDoesNotFit) {
   MemoryOutput memory;
   ConsoleOutput output = openOutput(deviceFor(memory, Screen::file));
-  const auto writeCards = [&](int count, std::int32_t card) {
-    for (int i = 0; i < count; ++i) {
-      writeCard(output, card);
-    }
-  };
+  const std::vector<std::int32_t> sevens(102, 7);
+  const std::vector<std::int32_t> nines(101, 9);
   writeText(output, {"!", ""});
-  writeCards(102, 7);  // 511 bytes held
+  writeCards(output, sevens.data(), 102);  // 511 bytes held
   EXPECT_TRUE(memory.writes.empty());
   writeCard(output, 8);  // its first byte fills the buffer, the rest waits
   ASSERT_EQ(memory.writes.size(), 1u);
@@ -218,7 +216,7 @@ TEST(HeldOutput, LeavesOnlyWhenTheNextByteDoesNotFit) {
     cards += "    7";
   }
   EXPECT_EQ(memory.writes[0], "!" + cards + " ");
-  writeCards(101, 9);
+  writeCards(output, nines.data(), 101);
   writeText(output, {"abc", ""});  // exactly full: still held
   EXPECT_EQ(memory.writes.size(), 1u);
   writeText(output, {"\n", ""});
