@@ -24,17 +24,19 @@ bench: $(BUILD_DIR)/CMakeCache.txt
 	bench/run.sh $(BUILD_DIR)
 
 # The unit, console and dialogue tests under AddressSanitizer and UndefinedBehaviorSanitizer.
-sanitize:
-	test -f $(BUILD_DIR)/sanitize/CMakeCache.txt || \
-	  cmake -S . -B $(BUILD_DIR)/sanitize -DDEAL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+$(BUILD_DIR)/sanitize/CMakeCache.txt:
+	cmake -S . -B $(BUILD_DIR)/sanitize -DDEAL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+sanitize: $(BUILD_DIR)/sanitize/CMakeCache.txt
 	cmake --build $(BUILD_DIR)/sanitize --target unit_tests -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR)/sanitize -L unit --output-on-failure -j $(JOBS)
 
 # The dialogue fuzzed with libFuzzer (clang) for FUZZ_SECONDS, from the seeds in tests/fuzz/corpus.
 FUZZ_SECONDS ?= 300
-fuzz:
-	test -f $(BUILD_DIR)/fuzz/CMakeCache.txt || \
-	  CXX=clang++ cmake -S . -B $(BUILD_DIR)/fuzz -DDEAL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+$(BUILD_DIR)/fuzz/CMakeCache.txt:
+	CXX=clang++ cmake -S . -B $(BUILD_DIR)/fuzz -DDEAL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+fuzz: $(BUILD_DIR)/fuzz/CMakeCache.txt
 	cmake --build $(BUILD_DIR)/fuzz --target fuzz_dialogue -j $(JOBS)
 	mkdir -p $(BUILD_DIR)/fuzz/corpus
 	$(BUILD_DIR)/fuzz/tests/fuzz/fuzz_dialogue $(BUILD_DIR)/fuzz/corpus tests/fuzz/corpus \

@@ -124,13 +124,13 @@ void formatNarrowCard(std::uint32_t card, char* field) {
   }
 }
 
-// A card of any width, or one that crosses the end of the buffer.
-void holdWideCard(ConsoleOutput& output, std::int32_t card) {
+// A number in the way of any text: right-aligned in at least `width` characters.
+void holdNumber(ConsoleOutput& output, std::int32_t number, std::size_t width) {
   char digits[DecimalCapacity];
   char* end = digits + DecimalCapacity;
-  char* start = formatDecimal(card, end);
-  if (end - start < static_cast<std::ptrdiff_t>(CardWidth)) {
-    char* padded = end - CardWidth;
+  char* start = formatDecimal(number, end);
+  if (end - start < static_cast<std::ptrdiff_t>(width)) {
+    char* padded = end - width;
     std::memset(padded, ' ', static_cast<std::size_t>(start - padded));
     start = padded;
   }
@@ -211,11 +211,8 @@ void writeText(ConsoleOutput& output, const Text& text, std::int32_t number) {
   const std::string_view form = shownForm(output, text);
   const std::size_t slot = form.find("%d");
   const std::size_t afterSlot = slot + 2;
-  char digits[DecimalCapacity];
-  char* end = digits + DecimalCapacity;
-  char* start = formatDecimal(number, end);
   hold(output, form.data(), slot);
-  hold(output, start, static_cast<std::size_t>(end - start));
+  holdNumber(output, number, 0);
   hold(output, form.data() + afterSlot, form.size() - afterSlot);
   endWrite(output);
 }
@@ -234,7 +231,7 @@ void writeCards(ConsoleOutput& output, const std::int32_t* cards, std::int32_t c
       formatNarrowCard(static_cast<std::uint32_t>(card), output.held + output.heldCount);
       output.heldCount += CardWidth;
     } else {
-      holdWideCard(output, card);
+      holdNumber(output, card, CardWidth);
     }
     endWrite(output);
   }

@@ -111,19 +111,24 @@ Finished runWithFiles(std::string_view input, const char* outputPath = nullptr) 
   return finished;
 }
 
+// Adds what arrives next to `seen`; false when nothing comes in time or the other end closed.
+bool readMore(int fd, std::string& seen, int waitMs) {
+  pollfd ready{fd, POLLIN, 0};
+  char block[4096];
+  ssize_t got = 0;
+  if (poll(&ready, 1, waitMs) <= 0 || (got = read(fd, block, sizeof block)) <= 0) {
+    return false;
+  }
+  seen.append(block, static_cast<std::size_t>(got));
+  return true;
+}
+
 // Reads what arrives until `wanted` has been seen or the wait runs out.
 bool readUntil(int fd, std::string& seen, std::string_view wanted, int waitMs = PatienceMs) {
   while (seen.find(wanted) == std::string::npos) {
-    pollfd ready{fd, POLLIN, 0};
-    if (poll(&ready, 1, waitMs) <= 0) {
+    if (!readMore(fd, seen, waitMs)) {
       return false;
     }
-    char block[4096];
-    const ssize_t got = read(fd, block, sizeof block);
-    if (got <= 0) {
-      return false;
-    }
-    seen.append(block, static_cast<std::size_t>(got));
   }
   return true;
 }
@@ -252,13 +257,9 @@ struct TerminalSession {
         matched = at + text.size();
         return true;
       }
-      pollfd ready{terminal, POLLIN, 0};
-      char block[4096];
-      ssize_t got = 0;
-      if (poll(&ready, 1, PatienceMs) <= 0 || (got = read(terminal, block, sizeof block)) <= 0) {
+      if (!readMore(terminal, seen, PatienceMs)) {
         return false;
       }
-      seen.append(block, static_cast<std::size_t>(got));
     }
   }
   // Wine's console, which draws through control sequences, takes the terminal out of line mode
