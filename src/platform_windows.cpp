@@ -1,5 +1,9 @@
+#define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+
+#include <algorithm>
+#include <iterator>
 
 #include "platform.h"
 
@@ -8,7 +12,13 @@ namespace {
 // Code page of the Japanese console, which shows the texts' own Shift_JIS bytes.
 constexpr UINT JapaneseCodePage = 932;
 
-std::ptrdiff_t readStandardInput(void*, char* bytes, std::size_t capacity) {
+// Ctrl+C at the console cuts a read short with nothing read while the default handler ends the
+// process; taking that for the end of the input would race it to a normal exit.
+bool cutShortByCtrlC(DWORD got) {
+  return got == 0 && GetLastError() == ERROR_OPERATION_ABORTED;
+}
+
+std::ptrdiff_t readBytes(void*, char* bytes, std::size_t capacity) {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   for (;;) {
     DWORD got = 0;
@@ -17,12 +27,34 @@ std::ptrdiff_t readStandardInput(void*, char* bytes, std::size_t capacity) {
       // A pipe whose writer has closed it reports that as an error: it is the end of the input.
       return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
     }
-    // Ctrl+C at the console cuts the read short with nothing read while the default handler
-    // ends the process; taking that for the end of the input would race it to a normal exit.
-    if (got == 0 && GetLastError() == ERROR_OPERATION_ABORTED) {
-      continue;
+    if (!cutShortByCtrlC(got)) {
+      return static_cast<std::ptrdiff_t>(got);
     }
-    return static_cast<std::ptrdiff_t>(got);
+  }
+}
+
+// A console on another code page hands over typed text converted with best-fit mapping, which
+// turns a full-width 5 into a plain one. Read as wide characters instead and convert them
+// strictly, so the number reader sees the bytes a Japanese console would give it; a character
+// with no Shift_JIS form becomes '?', which no number starts with.
+std::ptrdiff_t readWide(void*, char* bytes, std::size_t capacity) {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  wchar_t wide[ConsoleBufferSize / 2];  // a Shift_JIS character takes at most two bytes
+  const DWORD room = static_cast<DWORD>(std::min(capacity / 2, std::size(wide)));
+  for (;;) {
+    DWORD got = 0;
+    SetLastError(ERROR_SUCCESS);
+    if (!ReadConsoleW(input, wide, room, &got, nullptr)) {
+      return -1;
+    }
+    if (got > 0) {
+      return WideCharToMultiByte(JapaneseCodePage, WC_NO_BEST_FIT_CHARS, wide,
+                                 static_cast<int>(got), bytes, static_cast<int>(capacity), "?",
+                                 nullptr);
+    }
+    if (!cutShortByCtrlC(got)) {
+      return 0;
+    }
   }
 }
 
@@ -61,8 +93,17 @@ bool writeWide(void*, const char* bytes, std::size_t count) {
 
 }  // namespace
 
+// The linker reserves the stack (1 MB) when the program is built.
+bool reserveStack() {
+  return true;
+}
+
+// Typed text is read as wide characters from a console on any code page but the Japanese one.
 InputDevice standardInput() {
-  return {readStandardInput, nullptr};
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  const bool wide = GetConsoleMode(input, &mode) && GetConsoleCP() != JapaneseCodePage;
+  return {wide ? readWide : readBytes, nullptr};
 }
 
 // Any character device counts as a console and is written unbuffered; only a real console

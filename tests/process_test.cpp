@@ -13,14 +13,12 @@
 #include <locale.h>
 #include <poll.h>
 #include <pty.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "written_texts.h"
-
-extern char** environ;
 
 namespace {
 
@@ -43,17 +41,23 @@ std::vector<char*> commandLine() {
   return argv;
 }
 
-pid_t start(int input, int output, int errors = STDERR_FILENO) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, errors, STDERR_FILENO);
+// Starts the program on the given descriptors; `prepare`, when given, runs in the new process
+// just before the program does, to hand it a limit or descriptor state a parent might.
+pid_t start(int input, int output, int errors = STDERR_FILENO, void (*prepare)() = nullptr) {
   std::vector<char*> argv = commandLine();
-  pid_t pid = -1;
-  const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return failed == 0 ? pid : -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::signal(SIGPIPE, SIG_DFL);
+    dup2(input, STDIN_FILENO);
+    dup2(output, STDOUT_FILENO);
+    dup2(errors, STDERR_FILENO);
+    if (prepare != nullptr) {
+      prepare();
+    }
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
 }
 
 int waitFor(pid_t pid) {
@@ -90,14 +94,15 @@ struct Finished {
 };
 
 // Input from a file, output and errors to files (or output to the given device).
-Finished runWithFiles(std::string_view input, const char* outputPath = nullptr) {
+Finished runWithFiles(std::string_view input, const char* outputPath = nullptr,
+                      void (*prepare)() = nullptr) {
   const std::string inputPath = temporaryFile(input);
   const std::string ownOutput = temporaryFile("");
   const std::string errorsPath = temporaryFile("");
   const int in = open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
   const int out = open(outputPath ? outputPath : ownOutput.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   const int errors = open(errorsPath.c_str(), O_WRONLY | O_CLOEXEC);
-  const pid_t pid = start(in, out, errors);
+  const pid_t pid = start(in, out, errors, prepare);
   close(in);
   close(out);
   close(errors);
@@ -159,18 +164,25 @@ TEST(Files, BadAnswerIsRefusedAndAskedAgain) {
   EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
 }
 
+// The length of one run's output, cards 1..m in every deck, up to the end of the input.
+std::size_t runLength(int m, int n) {
+  const std::size_t deckWidth = 5 * static_cast<std::size_t>(m) + (m == 100000 ? 1 : 0);
+  std::size_t length = banner.size() + askM.size() + askN.size() + before.size() + deckWidth;
+  for (int k = 1; k <= n; ++k) {
+    length += trial(k).size() + deckWidth;
+  }
+  return length + ending.size();
+}
+
 TEST(Files, LongRunsKeepEveryByte) {
   // The full deck also shows the program's stack holds it.
   const struct {
     int m;
     int n;
-    std::size_t deckWidth;
-  } cases[] = {{1000, 7, 5000}, {100000, 1, 500001}};
+  } cases[] = {{1000, 7}, {100000, 1}};
   for (const auto& c : cases) {
     const Finished finished = runWithFiles(std::to_string(c.m) + " " + std::to_string(c.n) + "\n");
-    EXPECT_EQ(finished.output.size(), banner.size() + askM.size() + askN.size() + before.size() +
-                                          (c.n + 1) * c.deckWidth + c.n * trial(1).size() +
-                                          ending.size());
+    EXPECT_EQ(finished.output.size(), runLength(c.m, c.n));
     EXPECT_EQ(finished.output.substr(finished.output.size() - ending.size()), ending);
     EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
   }
@@ -204,6 +216,74 @@ TEST(Pipes, PromptsAreHeldUntilTheInputEnds) {
   EXPECT_TRUE(exitedWith(waitFor(pid), 0));
 }
 
+void makeNonBlocking(int fd) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+// A descriptor that an earlier program left non-blocking has nothing to give yet, or no room
+// yet: the program waits for it rather than taking that for a failure.
+TEST(PosixStreams, WaitsForANonBlockingInput) {
+  int toProgram[2];
+  ASSERT_EQ(pipe2(toProgram, O_CLOEXEC), 0);
+  makeNonBlocking(toProgram[0]);
+  const std::string outputPath = temporaryFile("");
+  const int out = open(outputPath.c_str(), O_WRONLY | O_CLOEXEC);
+  const pid_t pid = start(toProgram[0], out);
+  ASSERT_NE(pid, -1);
+  close(toProgram[0]);
+  close(out);
+  usleep(300 * 1000);
+  ASSERT_EQ(write(toProgram[1], "5 2\n", 4), 4);
+  close(toProgram[1]);
+  EXPECT_TRUE(exitedWith(waitFor(pid), 0));
+  EXPECT_EQ(contentsOf(outputPath), fiveCardsTwoTrials);
+  unlink(outputPath.c_str());
+}
+
+TEST(PosixStreams, WaitsForANonBlockingOutputToDrain) {
+  const std::string inputPath = temporaryFile("1000 200\n");
+  int fromProgram[2];
+  ASSERT_EQ(pipe2(fromProgram, O_CLOEXEC), 0);
+  makeNonBlocking(fromProgram[1]);
+  const int in = open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
+  const pid_t pid = start(in, fromProgram[1]);
+  ASSERT_NE(pid, -1);
+  close(in);
+  close(fromProgram[1]);
+  usleep(300 * 1000);  // long enough for the pipe to fill
+  std::string seen;
+  readUntil(fromProgram[0], seen, "\x01");  // everything, up to the end of output
+  close(fromProgram[0]);
+  EXPECT_EQ(seen.size(), runLength(1000, 200));
+  EXPECT_TRUE(exitedWith(waitFor(pid), 0));
+  unlink(inputPath.c_str());
+}
+
+// The soft limit alone, as `ulimit -S -s` sets it, or the hard limit too.
+void limitStack(rlim_t limit, bool hardToo) {
+  rlimit stack{};
+  getrlimit(RLIMIT_STACK, &stack);
+  stack.rlim_cur = limit;
+  if (hardToo) {
+    stack.rlim_max = limit;
+  }
+  setrlimit(RLIMIT_STACK, &stack);
+}
+
+// The deck needs 400 KB of stack, more than a small limit allows until the program raises it.
+TEST(PosixLimits, SmallSoftStackLimitStillGivesEveryByte) {
+  const Finished finished = runWithFiles("5 2\n", nullptr, [] { limitStack(128 * 1024, false); });
+  EXPECT_EQ(finished.output, fiveCardsTwoTrials);
+  EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
+}
+
+TEST(PosixLimits, StackHardLimitTooSmallEndsBeforeAnyOutput) {
+  const Finished finished = runWithFiles("5 2\n", nullptr, [] { limitStack(256 * 1024, true); });
+  EXPECT_EQ(finished.output, "");
+  EXPECT_EQ(finished.errors, "");
+  EXPECT_TRUE(exitedWith(finished.status, 1)) << finished.status;
+}
+
 // What a terminal shows: the text without its control sequences. Wine draws the console
 // through them, hiding the cursor around each write and moving it over a prompt's closing space.
 std::string shownText(std::string_view raw) {
@@ -227,11 +307,15 @@ struct TerminalSession {
   std::string seen;
   std::size_t matched = 0;  // what `shows` has already accounted for
 
-  explicit TerminalSession(const char* language = "C.UTF-8") {
+  explicit TerminalSession(const char* language = "C.UTF-8", void (*prepare)() = nullptr) {
     std::vector<char*> argv = commandLine();
     pid = forkpty(&terminal, nullptr, nullptr, nullptr);
     if (pid == 0) {
+      std::signal(SIGPIPE, SIG_DFL);
       setenv("LC_ALL", language, 1);
+      if (prepare != nullptr) {
+        prepare();
+      }
       execvp(argv[0], argv.data());
       _exit(127);
     }
@@ -288,15 +372,17 @@ struct TerminalSession {
 // second; a native program shows the same either way.
 class Terminal : public testing::TestWithParam<const char*> {};
 
-TEST_P(Terminal, ShowsJapaneseAndEachPromptBeforeWaiting) {
-  const char* language = GetParam();
-  if (locale_t available = newlocale(LC_ALL_MASK, language, nullptr)) {
-    freelocale(available);
-  } else {
-    GTEST_SKIP() << "the locale " << language << " is not installed";
+bool localeMissing(const char* language) {
+  locale_t available = newlocale(LC_ALL_MASK, language, nullptr);
+  if (available == nullptr) {
+    return true;
   }
-  TerminalSession session(language);
-  ASSERT_GT(session.pid, 0);
+  freelocale(available);
+  return false;
+}
+
+// Answers 5 and 2 at the prompts and checks the whole run and the next question.
+void runFiveCardsTwoTrials(TerminalSession& session) {
   ASSERT_TRUE(session.shows("Ctrl+Cで終了します")) << session.seen;
   ASSERT_TRUE(session.shows("カード枚数：m =")) << session.seen;
   session.letTheConsoleSettle();
@@ -306,6 +392,36 @@ TEST_P(Terminal, ShowsJapaneseAndEachPromptBeforeWaiting) {
   for (std::string_view line :
        {"試行前：", "    1    2    3    4    5", "1回目:", "    2    4    5    3    1",
         "2回目:", "    4    3    1    5    2", "Ctrl+Cで終了します", "カード枚数：m ="}) {
+    EXPECT_TRUE(session.shows(line)) << line << "\n" << session.seen;
+  }
+}
+
+TEST_P(Terminal, ShowsJapaneseAndEachPromptBeforeWaiting) {
+  if (localeMissing(GetParam())) {
+    GTEST_SKIP() << "the locale " << GetParam() << " is not installed";
+  }
+  TerminalSession session(GetParam());
+  ASSERT_GT(session.pid, 0);
+  runFiveCardsTwoTrials(session);
+}
+
+// A full-width digit or space is not part of a number, whatever the console's code page.
+TEST_P(Terminal, RefusesFullWidthDigitsAndSpaces) {
+  if (localeMissing(GetParam())) {
+    GTEST_SKIP() << "the locale " << GetParam() << " is not installed";
+  }
+  TerminalSession session(GetParam());
+  ASSERT_GT(session.pid, 0);
+  ASSERT_TRUE(session.shows("カード枚数：m =")) << session.seen;
+  session.letTheConsoleSettle();
+  for (std::string_view answer : {"５\r", "　7\r", "１２ 2\r"}) {
+    ASSERT_TRUE(session.type(answer));
+    EXPECT_TRUE(session.shows("数値を入力してください")) << answer << "\n" << session.seen;
+    ASSERT_TRUE(session.shows("カード枚数：m =")) << session.seen;
+  }
+  ASSERT_TRUE(session.type("5 2\r"));
+  for (std::string_view line : {"試行前：", "    1    2    3    4    5",
+                                "2回目:", "    4    3    1    5    2", "カード枚数：m ="}) {
     EXPECT_TRUE(session.shows(line)) << line << "\n" << session.seen;
   }
 }
@@ -325,6 +441,12 @@ TEST(PosixTerminal, CtrlCEndsTheProgramBySigint) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
 }
 
+TEST(PosixTerminal, NonBlockingTerminalWorks) {
+  TerminalSession session("C.UTF-8", [] { makeNonBlocking(STDIN_FILENO); });
+  ASSERT_GT(session.pid, 0);
+  runFiveCardsTwoTrials(session);
+}
+
 TEST(PosixTerminal, CtrlDEndsTheInputAndTheProgram) {
   TerminalSession session;
   ASSERT_TRUE(session.shows("m = ")) << session.seen;
@@ -341,5 +463,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   programCommand.assign(argv + 1, argv + argc);
+  // A program that ends too early fails its test rather than ending the suite by SIGPIPE; the
+  // program itself starts with the default action.
+  std::signal(SIGPIPE, SIG_IGN);
   return RUN_ALL_TESTS();
 }
