@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console.h"
+#include "deal_kernels.h"
 #include "deck.h"
 
 namespace {
@@ -45,7 +46,27 @@ void BM_TailShiftKernel(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * (std::int64_t{m} * m / 2) * 4);
 }
 
+// The deal alone with each kernel the machine runs, the plain one first.
+void BM_DealKernel(benchmark::State& state) {
+  const auto kernel = static_cast<DealKernel>(state.range(0));
+  const auto m = static_cast<std::int32_t>(state.range(1));
+  if (!machineRuns(kernel)) {
+    state.SkipWithError("not run by this machine");
+    return;
+  }
+  auto deck = startingDeck(m);
+  for (auto _ : state) {
+    dealUnderWith(kernel, *deck, m);
+    benchmark::DoNotOptimize(deck->cards[0]);
+  }
+  state.SetBytesProcessed(state.iterations() * (std::int64_t{m} * m / 2) * 4);
+}
+
 BENCHMARK(BM_RunTrial)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DealKernel)
+    ->ArgsProduct({{static_cast<int>(DealKernel::plain), static_cast<int>(DealKernel::avx512)},
+                   {1000, 10000, 100000}})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TailShiftKernel)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 bool discard(void*, const char*, std::size_t) {

@@ -1,7 +1,8 @@
 #include "deck.h"
 
-#include <cstring>
 #include <utility>
+
+#include "deal_kernels.h"
 
 void runTrial(Deck& deck, std::int32_t m) {
   dealUnder(deck, m);
@@ -9,15 +10,8 @@ void runTrial(Deck& deck, std::int32_t m) {
 }
 
 void dealUnder(Deck& deck, std::int32_t m) {
-  std::int32_t* cards = deck.cards;
-  // Step i: positions before i lie on the table, the card at i goes under the rest of the
-  // deck. Moving the rest up one slot is one block move rather than a card at a time. The
-  // last step moves nothing, so it is left out (and `i + 1 < m` cannot overflow for any m).
-  for (std::int32_t i = 1; i + 1 < m; ++i) {
-    const std::int32_t card = cards[i];
-    std::memmove(cards + i, cards + i + 1, static_cast<std::size_t>(m - 1 - i) * sizeof *cards);
-    cards[m - 1] = card;
-  }
+  static const DealKernel kernel = fastestDealKernel();
+  dealUnderWith(kernel, deck, m);
 }
 
 void reverseDeck(Deck& deck, std::int32_t m) {

@@ -5,8 +5,9 @@
 inline constexpr std::int32_t DeckCapacity = 100000;
 
 // Position 0 is the top card. Only positions 0 to m-1 are in use; the rest are never read
-// or written, so the deck is not cleared between runs.
-struct Deck {
+// or written, so the deck is not cleared between runs. The deal works on whole 64-byte blocks
+// of the deck, so it starts on a block boundary.
+struct alignas(64) Deck {
   std::int32_t cards[DeckCapacity];
 };
 

@@ -1,7 +1,7 @@
 // libFuzzer target: arbitrary bytes as the dialogue's input, at a console or into a file.
 // The dialogue must end when its input ends, and every deck it prints must hold each card from
 // 1 to m exactly once. Alongside, a trial on a deck of guard values must leave every slot past
-// m alone.
+// m alone, and each deal kernel must leave the deck as the plain one does.
 //
 // Input layout: byte 0 chooses the device (bit 0: console, bit 1: UTF-8 screen, bit 2: the
 // last read fails), byte 1 the size of each device read (0 for 512), the rest is typed.
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console.h"
+#include "deal_kernels.h"
 #include "deck.h"
 #include "dialogue.h"
 #include "memory_devices.h"
@@ -130,13 +131,20 @@ constexpr std::int32_t Guard = -7;
 // A stray write lands near the deck's end; this many slots are watched.
 constexpr std::int32_t WatchedSlots = 1024;
 
-void fuzzTrial(const std::uint8_t* data, std::size_t size) {
-  const std::int32_t m = static_cast<std::int32_t>(size > 2 ? data[2] % 200 : 0) - 4;
-  static Deck deck;
+// Cards 1 to m, guards in the slots after them.
+void layOut(Deck& deck, std::int32_t m) {
   std::fill(deck.cards, deck.cards + WatchedSlots, Guard);
   for (std::int32_t i = 0; i < m; ++i) {
     deck.cards[i] = i + 1;
   }
+}
+
+// The trial keeps every card once and leaves every slot past m alone, and the AVX-512 deal,
+// where the machine runs it, leaves the same slots as the plain one.
+void fuzzTrial(const std::uint8_t* data, std::size_t size) {
+  const std::int32_t m = size > 3 ? (data[2] | data[3] << 8) % 700 - 4 : 0;
+  static Deck deck;
+  layOut(deck, m);
   runTrial(deck, m);
   std::vector<std::int32_t> cards(deck.cards, deck.cards + std::max(m, 0));
   std::sort(cards.begin(), cards.end());
@@ -145,6 +153,15 @@ void fuzzTrial(const std::uint8_t* data, std::size_t size) {
   }
   require(std::all_of(deck.cards + std::max(m, 0), deck.cards + WatchedSlots,
                       [](std::int32_t card) { return card == Guard; }));
+
+  static Deck plain;
+  layOut(plain, m);
+  dealUnderWith(DealKernel::plain, plain, m);
+  if (machineRuns(DealKernel::avx512)) {
+    layOut(deck, m);
+    dealUnderWith(DealKernel::avx512, deck, m);
+    require(std::equal(deck.cards, deck.cards + WatchedSlots, plain.cards));
+  }
 }
 
 }  // namespace

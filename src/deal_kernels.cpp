@@ -1,0 +1,118 @@
+#include "deal_kernels.h"
+
+#include <cstring>
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define DEAL_X86_KERNELS 1
+#include <immintrin.h>
+#endif
+
+namespace {
+
+// Step i of the deal as described: the card at position i is held, the rest of the deck moves
+// up one slot, and the held card goes to the bottom. The last step moves nothing, so it is
+// left out (and `i + 1 < m` cannot overflow for any m).
+void dealUnderPlainly(std::int32_t* cards, std::int32_t m) {
+  for (std::int32_t i = 1; i + 1 < m; ++i) {
+    const std::int32_t card = cards[i];
+    std::memmove(cards + i, cards + i + 1, static_cast<std::size_t>(m - 1 - i) * sizeof *cards);
+    cards[m - 1] = card;
+  }
+}
+
+#ifdef DEAL_X86_KERNELS
+
+// Why blocks: memmove loads each piece one card past where it stores it, so most of its loads
+// straddle two cache lines. Loading the deck's aligned 64-byte blocks whole and shifting each by
+// one card in a register (valignd) takes one line per load and one per store.
+
+// Blocks b to lastBlock-1 each take the first card of the block after them: `block` already
+// holds block b, `tail` the bottom block.
+__attribute__((target("avx512f"))) void moveBlocksUp(__m512i* blocks, std::int32_t b,
+                                                     std::int32_t lastBlock, __m512i block,
+                                                     __m512i tail) {
+  for (; b + 4 < lastBlock; b += 4) {
+    const __m512i next1 = _mm512_load_si512(blocks + b + 1);
+    const __m512i next2 = _mm512_load_si512(blocks + b + 2);
+    const __m512i next3 = _mm512_load_si512(blocks + b + 3);
+    const __m512i next4 = _mm512_load_si512(blocks + b + 4);
+    _mm512_store_si512(blocks + b, _mm512_alignr_epi32(next1, block, 1));
+    _mm512_store_si512(blocks + b + 1, _mm512_alignr_epi32(next2, next1, 1));
+    _mm512_store_si512(blocks + b + 2, _mm512_alignr_epi32(next3, next2, 1));
+    _mm512_store_si512(blocks + b + 3, _mm512_alignr_epi32(next4, next3, 1));
+    block = next4;
+  }
+  for (; b + 1 < lastBlock; ++b) {
+    const __m512i next = _mm512_load_si512(blocks + b + 1);
+    _mm512_store_si512(blocks + b, _mm512_alignr_epi32(next, block, 1));
+    block = next;
+  }
+  if (b < lastBlock) {
+    _mm512_store_si512(blocks + b, _mm512_alignr_epi32(tail, block, 1));
+  }
+}
+
+// Masks take the edges as blocks too: the first block keeps the cards already on the table, and
+// the bottom block, which every step rewrites, stays in a register from one step to the next.
+// Its lanes past the deck are never loaded or stored.
+__attribute__((target("avx512f"))) void dealUnderAvx512(std::int32_t* cards, std::int32_t m) {
+  if (m < 3) {
+    return;  // no step moves a card
+  }
+  constexpr std::int32_t Lanes = 16;
+  const std::int32_t last = m - 1;
+  __m512i* blocks = reinterpret_cast<__m512i*>(cards);
+  const std::int32_t lastBlock = last / Lanes;
+  const unsigned lastLane = static_cast<unsigned>(last % Lanes);
+  const __mmask16 inDeck = static_cast<__mmask16>((2u << lastLane) - 1);
+  const __mmask16 bottom = static_cast<__mmask16>(1u << lastLane);
+  __m512i tail = _mm512_maskz_load_epi32(inDeck, blocks + lastBlock);
+  for (std::int32_t i = 1; i < last; ++i) {
+    const std::int32_t card = cards[i];
+    const std::int32_t b = i / Lanes;
+    __mmask16 onTable = static_cast<__mmask16>((1u << (i % Lanes)) - 1);
+    if (b < lastBlock) {
+      const __m512i first = _mm512_load_si512(blocks + b);
+      const __m512i second = b + 1 < lastBlock ? _mm512_load_si512(blocks + b + 1) : tail;
+      const __m512i moved = _mm512_alignr_epi32(second, first, 1);
+      _mm512_store_si512(blocks + b, _mm512_mask_mov_epi32(moved, onTable, first));
+      moveBlocksUp(blocks, b + 1, lastBlock, second, tail);
+      onTable = 0;
+    }
+    const __m512i moved = _mm512_mask_set1_epi32(_mm512_alignr_epi32(tail, tail, 1), bottom, card);
+    tail = _mm512_mask_mov_epi32(moved, onTable, tail);
+    _mm512_mask_store_epi32(blocks + lastBlock, inDeck, tail);
+  }
+}
+
+#endif
+
+}  // namespace
+
+bool machineRuns(DealKernel kernel) {
+  switch (kernel) {
+    case DealKernel::plain:
+      return true;
+#ifdef DEAL_X86_KERNELS
+    case DealKernel::avx512:
+      return __builtin_cpu_supports("avx512f");
+#endif
+    default:
+      return false;
+  }
+}
+
+DealKernel fastestDealKernel() {
+  return machineRuns(DealKernel::avx512) ? DealKernel::avx512 : DealKernel::plain;
+}
+
+void dealUnderWith(DealKernel kernel, Deck& deck, std::int32_t m) {
+  switch (kernel) {
+#ifdef DEAL_X86_KERNELS
+    case DealKernel::avx512:
+      return dealUnderAvx512(deck.cards, m);
+#endif
+    default:
+      return dealUnderPlainly(deck.cards, m);
+  }
+}
