@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Whole runs of deal against the plain printf/scanf version, output to a file.
+# The figures table: the deal against its bare memmove kernel (Google Benchmark), then whole runs
+# of deal against the plain printf/scanf version and against the write floor, output to a file.
 # Usage: bench/run.sh BUILD_DIR   (needs hyperfine and GNU time: apt-get install hyperfine time)
 set -euo pipefail
 build=${1:-build}
 deal=$build/deal
 plain=$build/bench/plain_deal
+floor=$build/bench/write_floor
 rounds=${ROUNDS:-5}
 for tool in hyperfine /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "bench/run.sh needs $tool (apt-get install hyperfine time)" >&2; exit 1; }
@@ -12,34 +14,66 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Median seconds of each program on one input, the two run in alternate order for $rounds
-# rounds so that neither always runs on a warmer or cooler machine.
+printf '%-34s %12s %12s %12s %7s %7s\n' figure deal reference floor ratio floor/ref
+
+# runTrial against the tail shifts alone, one memmove per step: medians of interleaved runs.
+"$build/bench/deal_bench" --benchmark_filter='^BM_(RunTrial|TailShiftKernel)/(10000|100000)$' \
+  --benchmark_repetitions="$rounds" --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
+  awk -F, '$1 ~ /_median"$/ {
+      split($1, part, "[/_]"); m = part[3]; time[part[2] == "RunTrial" ? "trial" : "kernel", m] = $4
+    }
+    END {
+      for (i = 1; i <= 2; i++) {
+        m = i == 1 ? 10000 : 100000
+        printf "%-34s %9.3f ms %9.3f ms %12s %7.3f %7s\n", "runTrial / memmove kernel, m=" m,
+          time["trial", m] / 1000, time["kernel", m] / 1000, "-", time["trial", m] / time["kernel", m], "-"
+      }
+    }'
+
+# Median seconds of deal, plain and the write floor on one input; the three take turns going
+# first, round by round, so none always runs on a warmer or cooler machine.
 compare() {
   local name=$1 input=$2 runs=$3
   printf '%s\n' "$input" >"$work/input"
+  "$deal" <"$work/input" >"$work/out"
+  local bytes
+  bytes=$(stat -c %s "$work/out")
+  local commands=("$deal < $work/input > $work/out" "$plain < $work/input > $work/out"
+    "$floor $bytes > $work/out")
   : >"$work/times"
   for ((round = 0; round < rounds; round++)); do
-    local first=$deal second=$plain
-    if ((round % 2)); then first=$plain second=$deal; fi
+    local order=("${commands[@]:round % 3}" "${commands[@]:0:round % 3}")
     hyperfine --style none --warmup 1 --runs "$runs" --export-csv "$work/round.csv" \
-      "$first < $work/input > $work/out" "$second < $work/input > $work/out" >/dev/null 2>&1
+      "${order[@]}" >/dev/null 2>&1
     tail -n +2 "$work/round.csv" >>"$work/times"
   done
-  awk -F, -v name="$name" -v deal="$deal" '
-    { median[$1 ~ deal" " ? "deal" : "plain"] += $4; n[$1 ~ deal" " ? "deal" : "plain"]++ }
+  awk -F, -v name="$name" -v deal="$deal " -v plain="$plain " '
+    { who = index($1, deal) == 1 ? "deal" : index($1, plain) == 1 ? "plain" : "floor"
+      times[who] = times[who] " " $4 }
+    function median(list,   n, v, i, j, t) {
+      n = split(list, v, " ")
+      for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+      return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
     END {
-      d = median["deal"] / n["deal"]; p = median["plain"] / n["plain"]
-      printf "%-28s deal %8.4f s   plain %8.4f s   ratio %.3f\n", name, d, p, d / p
+      d = median(times["deal"]); p = median(times["plain"]); f = median(times["floor"])
+      printf "%-34s %10.4f s %10.4f s %10.4f s %7.3f %7.3f\n", name, d, p, f, d / p, f / p
     }' "$work/times"
 }
+
+compare "deal-heavy m=20000 n=50 / plain" "20000 50" 2
+compare "deal-heavy m=100000 n=3 / plain" "100000 3" 2
+compare "output-heavy m=100 n=100000 / plain" "100 100000" 3
+compare "mid m=10 n=1000000 / plain" "10 1000000" 3
+compare "mid m=1000 n=10000 / plain" "1000 10000" 3
 
 peak_kib() {
   /usr/bin/time -f %M "$1" <"$work/input" >"$work/out" 2>"$work/rss" || true
   tail -n 1 "$work/rss"
 }
-
-compare "output-heavy m=100 n=100000" "100 100000" 3
-compare "deal-heavy m=100000 n=3" "100000 3" 2
 printf '%s\n' "100000 3" >"$work/input"
-printf '%-28s deal %6s KiB   plain %6s KiB\n' "peak memory m=100000 n=3" "$(peak_kib "$deal")" \
-  "$(peak_kib "$plain")"
+deal_kib=$(peak_kib "$deal")
+plain_kib=$(peak_kib "$plain")
+printf '%-34s %8s KiB %8s KiB %12s %7.3f %7s\n' "peak memory m=100000 n=3 / plain" \
+  "$deal_kib" "$plain_kib" "-" "$(awk -v d="$deal_kib" -v p="$plain_kib" 'BEGIN { print d / p }')" "-"

@@ -10,8 +10,8 @@ void runTrial(Deck& deck, std::int32_t m) {
 }
 
 void dealUnder(Deck& deck, std::int32_t m) {
-  static const DealKernel kernel = fastestDealKernel();
-  dealUnderWith(kernel, deck, m);
+  // Asking costs a load and a test of what the processor was found to have at start-up.
+  dealUnderWith(fastestDealKernel(), deck, m);
 }
 
 void reverseDeck(Deck& deck, std::int32_t m) {

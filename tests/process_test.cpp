@@ -260,6 +260,22 @@ TEST(PosixStreams, WaitsForANonBlockingOutputToDrain) {
 }
 
 // The soft limit alone, as `ulimit -S -s` sets it, or the hard limit too.
+// As other Unix tools do, the program ends by SIGPIPE once nobody reads its output.
+TEST(PosixStreams, ClosedReaderEndsTheProgramBySigpipe) {
+  const std::string inputPath = temporaryFile("1000 200\n");
+  int fromProgram[2];
+  ASSERT_EQ(pipe2(fromProgram, O_CLOEXEC), 0);
+  close(fromProgram[0]);
+  const int in = open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
+  const pid_t pid = start(in, fromProgram[1]);
+  ASSERT_NE(pid, -1);
+  close(in);
+  close(fromProgram[1]);
+  const int status = waitFor(pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+  unlink(inputPath.c_str());
+}
+
 void limitStack(rlim_t limit, bool hardToo) {
   rlimit stack{};
   getrlimit(RLIMIT_STACK, &stack);
