@@ -26,6 +26,13 @@ void dealUnderPlainly(std::int32_t* cards, std::int32_t m) {
 // straddle two cache lines. Loading the deck's aligned 64-byte blocks whole and shifting each by
 // one card in a register (valignd) takes one line per load and one per store.
 
+// The block's cards from its second on, then the first card of `next`. (The all-lanes mask
+// spells out every lane, which spares GCC's sanitized builds a false warning about the
+// unmasked form's undefined pass-through value.)
+__attribute__((target("avx512f"))) __m512i shiftedIn(__m512i next, __m512i block) {
+  return _mm512_maskz_alignr_epi32(0xFFFF, next, block, 1);
+}
+
 // Blocks b to lastBlock-1 each take the first card of the block after them: `block` already
 // holds block b, `tail` the bottom block.
 __attribute__((target("avx512f"))) void moveBlocksUp(__m512i* blocks, std::int32_t b,
@@ -36,19 +43,19 @@ __attribute__((target("avx512f"))) void moveBlocksUp(__m512i* blocks, std::int32
     const __m512i next2 = _mm512_load_si512(blocks + b + 2);
     const __m512i next3 = _mm512_load_si512(blocks + b + 3);
     const __m512i next4 = _mm512_load_si512(blocks + b + 4);
-    _mm512_store_si512(blocks + b, _mm512_alignr_epi32(next1, block, 1));
-    _mm512_store_si512(blocks + b + 1, _mm512_alignr_epi32(next2, next1, 1));
-    _mm512_store_si512(blocks + b + 2, _mm512_alignr_epi32(next3, next2, 1));
-    _mm512_store_si512(blocks + b + 3, _mm512_alignr_epi32(next4, next3, 1));
+    _mm512_store_si512(blocks + b, shiftedIn(next1, block));
+    _mm512_store_si512(blocks + b + 1, shiftedIn(next2, next1));
+    _mm512_store_si512(blocks + b + 2, shiftedIn(next3, next2));
+    _mm512_store_si512(blocks + b + 3, shiftedIn(next4, next3));
     block = next4;
   }
   for (; b + 1 < lastBlock; ++b) {
     const __m512i next = _mm512_load_si512(blocks + b + 1);
-    _mm512_store_si512(blocks + b, _mm512_alignr_epi32(next, block, 1));
+    _mm512_store_si512(blocks + b, shiftedIn(next, block));
     block = next;
   }
   if (b < lastBlock) {
-    _mm512_store_si512(blocks + b, _mm512_alignr_epi32(tail, block, 1));
+    _mm512_store_si512(blocks + b, shiftedIn(tail, block));
   }
 }
 
@@ -74,12 +81,12 @@ __attribute__((target("avx512f"))) void dealUnderAvx512(std::int32_t* cards, std
     if (b < lastBlock) {
       const __m512i first = _mm512_load_si512(blocks + b);
       const __m512i second = b + 1 < lastBlock ? _mm512_load_si512(blocks + b + 1) : tail;
-      const __m512i moved = _mm512_alignr_epi32(second, first, 1);
+      const __m512i moved = shiftedIn(second, first);
       _mm512_store_si512(blocks + b, _mm512_mask_mov_epi32(moved, onTable, first));
       moveBlocksUp(blocks, b + 1, lastBlock, second, tail);
       onTable = 0;
     }
-    const __m512i moved = _mm512_mask_set1_epi32(_mm512_alignr_epi32(tail, tail, 1), bottom, card);
+    const __m512i moved = _mm512_mask_set1_epi32(shiftedIn(tail, tail), bottom, card);
     tail = _mm512_mask_mov_epi32(moved, onTable, tail);
     _mm512_mask_store_epi32(blocks + lastBlock, inDeck, tail);
   }

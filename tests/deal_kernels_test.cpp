@@ -5,22 +5,17 @@
 #include <algorithm>
 #include <memory>
 #include <random>
-#include <string>
 
 namespace {
 
 constexpr std::int32_t Guard = -7;
 
-struct KernelCase {
-  DealKernel kernel;
-  const char* name;
-};
-
-class EveryKernel : public testing::TestWithParam<KernelCase> {
+// Every kernel but the plain one, which the others are held to.
+class EveryKernel : public testing::TestWithParam<DealKernel> {
  protected:
   void SetUp() override {
-    if (!machineRuns(GetParam().kernel)) {
-      GTEST_SKIP() << "this machine does not run the " << GetParam().name << " kernel";
+    if (!machineRuns(GetParam())) {
+      GTEST_SKIP() << "this machine does not run the kernel";
     }
   }
 };
@@ -40,7 +35,7 @@ void expectSameDeals(const Deck& start, std::int32_t m, int deals) {
   auto deck = std::make_unique<Deck>(start);
   auto reference = std::make_unique<Deck>(start);
   for (int d = 0; d < deals; ++d) {
-    dealUnderWith(EveryKernel::GetParam().kernel, *deck, m);
+    dealUnderWith(EveryKernel::GetParam(), *deck, m);
     dealUnderWith(DealKernel::plain, *reference, m);
     ASSERT_TRUE(std::equal(std::begin(deck->cards), std::end(deck->cards), reference->cards))
         << "m = " << m << ", deal " << d + 1;
@@ -66,10 +61,7 @@ TEST_P(EveryKernel, DealsAsThePlainStepForLargeDecks) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, EveryKernel,
-                         testing::Values(KernelCase{DealKernel::avx512, "avx512"}),
-                         [](const testing::TestParamInfo<KernelCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Kernels, EveryKernel, testing::Values(DealKernel::avx512),
+                         [](const testing::TestParamInfo<DealKernel>&) { return "avx512"; });
 
 }  // namespace

@@ -240,42 +240,50 @@ TEST(PosixStreams, WaitsForANonBlockingInput) {
   unlink(outputPath.c_str());
 }
 
-TEST(PosixStreams, WaitsForANonBlockingOutputToDrain) {
-  const std::string inputPath = temporaryFile("1000 200\n");
+struct PipedRun {
+  pid_t pid = -1;
+  int output = -1;  // the read end of the program's output
+};
+
+// The program on a file holding `input`, its output into a new pipe.
+PipedRun startIntoPipe(std::string_view input, bool nonBlockingOutput) {
   int fromProgram[2];
-  ASSERT_EQ(pipe2(fromProgram, O_CLOEXEC), 0);
-  makeNonBlocking(fromProgram[1]);
+  if (pipe2(fromProgram, O_CLOEXEC) != 0) {
+    return {};
+  }
+  if (nonBlockingOutput) {
+    makeNonBlocking(fromProgram[1]);
+  }
+  const std::string inputPath = temporaryFile(input);
   const int in = open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
-  const pid_t pid = start(in, fromProgram[1]);
-  ASSERT_NE(pid, -1);
+  const PipedRun run{start(in, fromProgram[1]), fromProgram[0]};
   close(in);
   close(fromProgram[1]);
+  unlink(inputPath.c_str());
+  return run;
+}
+
+TEST(PosixStreams, WaitsForANonBlockingOutputToDrain) {
+  const PipedRun run = startIntoPipe("1000 200\n", true);
+  ASSERT_NE(run.pid, -1);
   usleep(300 * 1000);  // long enough for the pipe to fill
   std::string seen;
-  readUntil(fromProgram[0], seen, "\x01");  // everything, up to the end of output
-  close(fromProgram[0]);
+  readUntil(run.output, seen, "\x01");  // everything, up to the end of output
+  close(run.output);
   EXPECT_EQ(seen.size(), runLength(1000, 200));
-  EXPECT_TRUE(exitedWith(waitFor(pid), 0));
-  unlink(inputPath.c_str());
+  EXPECT_TRUE(exitedWith(waitFor(run.pid), 0));
+}
+
+// As other Unix tools do, the program ends by SIGPIPE once nobody reads its output.
+TEST(PosixStreams, ClosedReaderEndsTheProgramBySigpipe) {
+  const PipedRun run = startIntoPipe("1000 200\n", false);
+  ASSERT_NE(run.pid, -1);
+  close(run.output);
+  const int status = waitFor(run.pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
 }
 
 // The soft limit alone, as `ulimit -S -s` sets it, or the hard limit too.
-// As other Unix tools do, the program ends by SIGPIPE once nobody reads its output.
-TEST(PosixStreams, ClosedReaderEndsTheProgramBySigpipe) {
-  const std::string inputPath = temporaryFile("1000 200\n");
-  int fromProgram[2];
-  ASSERT_EQ(pipe2(fromProgram, O_CLOEXEC), 0);
-  close(fromProgram[0]);
-  const int in = open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
-  const pid_t pid = start(in, fromProgram[1]);
-  ASSERT_NE(pid, -1);
-  close(in);
-  close(fromProgram[1]);
-  const int status = waitFor(pid);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
-  unlink(inputPath.c_str());
-}
-
 void limitStack(rlim_t limit, bool hardToo) {
   rlimit stack{};
   getrlimit(RLIMIT_STACK, &stack);
