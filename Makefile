@@ -58,7 +58,7 @@ uninstall:
 
 package:
 	@scripts/install-deps package
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@$(CONFIGURE) >/dev/null
 	cmake --build $(BUILD_DIR) --target deal manual -j $(JOBS)
 	cd $(BUILD_DIR) && cpack -G DEB -B packages
 	@if command -v x86_64-w64-mingw32-g++ >/dev/null; then \

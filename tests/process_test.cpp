@@ -394,16 +394,16 @@ struct TerminalSession {
 
 // Under wine the locale sets the console's code page: 437 for the first, 932 (Japanese) for the
 // second; a native program shows the same either way.
-class Terminal : public testing::TestWithParam<const char*> {};
-
-bool localeMissing(const char* language) {
-  locale_t available = newlocale(LC_ALL_MASK, language, nullptr);
-  if (available == nullptr) {
-    return true;
+class Terminal : public testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    locale_t available = newlocale(LC_ALL_MASK, GetParam(), nullptr);
+    if (available == nullptr) {
+      GTEST_SKIP() << "the locale " << GetParam() << " is not installed";
+    }
+    freelocale(available);
   }
-  freelocale(available);
-  return false;
-}
+};
 
 // Answers 5 and 2 at the prompts and checks the whole run and the next question.
 void runFiveCardsTwoTrials(TerminalSession& session) {
@@ -421,9 +421,6 @@ void runFiveCardsTwoTrials(TerminalSession& session) {
 }
 
 TEST_P(Terminal, ShowsJapaneseAndEachPromptBeforeWaiting) {
-  if (localeMissing(GetParam())) {
-    GTEST_SKIP() << "the locale " << GetParam() << " is not installed";
-  }
   TerminalSession session(GetParam());
   ASSERT_GT(session.pid, 0);
   runFiveCardsTwoTrials(session);
@@ -431,9 +428,6 @@ TEST_P(Terminal, ShowsJapaneseAndEachPromptBeforeWaiting) {
 
 // A full-width digit or space is not part of a number, whatever the console's code page.
 TEST_P(Terminal, RefusesFullWidthDigitsAndSpaces) {
-  if (localeMissing(GetParam())) {
-    GTEST_SKIP() << "the locale " << GetParam() << " is not installed";
-  }
   TerminalSession session(GetParam());
   ASSERT_GT(session.pid, 0);
   ASSERT_TRUE(session.shows("カード枚数：m =")) << session.seen;
