@@ -1,8 +1,8 @@
-# deal's make targets. A new user needs only the first three; each installs what it needs.
-#   make            build the program (release) into build/deal
-#   make run        build if needed, then start deal at the terminal
+# deal-under's make targets. A new user needs only the first three; each installs what it needs.
+#   make            build the program (release) into build/deal-under
+#   make run        build if needed, then start deal-under at the terminal
 #   make test       build if needed, then run every test
-#   make install    install deal and its manual page under PREFIX (/usr/local), honouring DESTDIR
+#   make install    install deal-under and its manual page under PREFIX (/usr/local), honouring DESTDIR
 #   make uninstall  remove exactly what `make install` installed
 #   make package    build/packages: a Debian package, and a Windows zip where MinGW-w64 is present
 #   make bench      the benchmarks and the figures table (bench/README.md)
@@ -21,14 +21,14 @@ CONFIGURE = cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTAL
 all:
 	@scripts/install-deps build
 	@$(CONFIGURE) >/dev/null
-	@cmake --build $(BUILD_DIR) --target deal manual -j $(JOBS)
-	@echo "deal is built: $(BUILD_DIR)/deal (make run starts it, make install installs it)"
+	@cmake --build $(BUILD_DIR) --target deal-under manual -j $(JOBS)
+	@echo "deal-under is built: $(BUILD_DIR)/deal-under (make run starts it, make install installs it)"
 
 run:
 	@scripts/install-deps build
 	@test -f $(BUILD_DIR)/CMakeCache.txt || $(CONFIGURE) >/dev/null
-	@cmake --build $(BUILD_DIR) --target deal -j $(JOBS) >/dev/null
-	@./$(BUILD_DIR)/deal
+	@cmake --build $(BUILD_DIR) --target deal-under -j $(JOBS) >/dev/null
+	@./$(BUILD_DIR)/deal-under
 
 # Configured again each time, so that what install-deps has just added (GoogleTest, MinGW-w64,
 # wine) is found. Skipped tests are listed with their reasons at the end.
@@ -40,7 +40,7 @@ test:
 	  scripts/skipped-tests $(BUILD_DIR); exit $$status
 
 # Folders that an install may create, so that uninstall can take away those it did create.
-INSTALL_DIRS = share/doc/deal share/doc share/man/man1 share/man share bin .
+INSTALL_DIRS = share/doc/deal-under share/doc share/man/man1 share/man share bin .
 
 install: all
 	@for dir in $(INSTALL_DIRS); do path="$(DESTDIR)$(PREFIX)/$$dir"; path="$${path%/.}"; \
@@ -59,7 +59,7 @@ uninstall:
 package:
 	@scripts/install-deps package
 	@$(CONFIGURE) >/dev/null
-	cmake --build $(BUILD_DIR) --target deal manual -j $(JOBS)
+	cmake --build $(BUILD_DIR) --target deal-under manual -j $(JOBS)
 	cd $(BUILD_DIR) && cpack -G DEB -B packages
 	@if command -v x86_64-w64-mingw32-g++ >/dev/null; then \
 	  cmake --preset windows >/dev/null && cmake --build --preset windows && \
@@ -71,7 +71,7 @@ package:
 bench:
 	@scripts/install-deps bench
 	@$(CONFIGURE) >/dev/null
-	cmake --build $(BUILD_DIR) --target deal deal_bench plain_deal write_floor -j $(JOBS)
+	cmake --build $(BUILD_DIR) --target deal-under deal_bench plain_deal write_floor -j $(JOBS)
 	./$(BUILD_DIR)/bench/deal_bench --benchmark_repetitions=5 \
 	  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 	bench/run.sh $(BUILD_DIR)
@@ -79,14 +79,14 @@ bench:
 sanitize:
 	@scripts/install-deps test
 	@test -f $(BUILD_DIR)/sanitize/CMakeCache.txt || \
-	  cmake -S . -B $(BUILD_DIR)/sanitize -DDEAL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	  cmake -S . -B $(BUILD_DIR)/sanitize -DDEAL_UNDER_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD_DIR)/sanitize --target unit_tests -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR)/sanitize -L unit --output-on-failure -j $(JOBS)
 
 fuzz:
 	@scripts/install-deps fuzz
 	@test -f $(BUILD_DIR)/fuzz/CMakeCache.txt || \
-	  CXX=clang++ cmake -S . -B $(BUILD_DIR)/fuzz -DDEAL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	  CXX=clang++ cmake -S . -B $(BUILD_DIR)/fuzz -DDEAL_UNDER_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD_DIR)/fuzz --target fuzz_dialogue -j $(JOBS)
 	mkdir -p $(BUILD_DIR)/fuzz/corpus
 	$(BUILD_DIR)/fuzz/tests/fuzz/fuzz_dialogue $(BUILD_DIR)/fuzz/corpus tests/fuzz/corpus \

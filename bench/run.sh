@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The figures table: the deal against its bare memmove kernel (Google Benchmark), then whole runs
-# of deal against the plain printf/scanf version and against the write floor, output to a file.
+# of deal-under against the plain printf/scanf version and against the write floor, output to a file.
 # Usage: bench/run.sh BUILD_DIR   (needs hyperfine and GNU time: apt-get install hyperfine time)
 set -euo pipefail
 build=${1:-build}
-deal=$build/deal
+deal=$build/deal-under
 plain=$build/bench/plain_deal
 floor=$build/bench/write_floor
 rounds=${ROUNDS:-5}

@@ -67,7 +67,7 @@ int waitFor(pid_t pid) {
 }
 
 std::string temporaryFile(std::string_view contents) {
-  char path[] = "/tmp/deal-test-XXXXXX";
+  char path[] = "/tmp/deal-under-test-XXXXXX";
   const int fd = mkstemp(path);
   if (write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size())) {
     ADD_FAILURE() << "cannot write " << path;
