@@ -25,8 +25,9 @@ std::unique_ptr<Deck> startingDeck(std::int32_t m) {
 void BM_RunTrial(benchmark::State& state) {
   const auto m = static_cast<std::int32_t>(state.range(0));
   auto deck = startingDeck(m);
+  InterruptFlag noInterrupt{0};
   for (auto _ : state) {
-    runTrial(*deck, m);
+    runTrial(*deck, m, noInterrupt);
     benchmark::DoNotOptimize(deck->cards[0]);
   }
   state.SetBytesProcessed(state.iterations() * (std::int64_t{m} * m / 2) * 4);
@@ -56,7 +57,7 @@ void BM_DealKernel(benchmark::State& state) {
   }
   auto deck = startingDeck(m);
   for (auto _ : state) {
-    dealUnderWith(kernel, *deck, m);
+    dealStepsWith(kernel, deck->cards, m, 1, m);
     benchmark::DoNotOptimize(deck->cards[0]);
   }
   state.SetBytesProcessed(state.iterations() * (std::int64_t{m} * m / 2) * 4);
@@ -135,7 +136,7 @@ void BM_ReadNumbers(benchmark::State& state) {
   const std::string& text = numbers();
   for (auto _ : state) {
     MemoryText source{&text, 0};
-    ConsoleInput input = openInput({readText, &source});
+    ConsoleInput input = openInput({readText, &source}, nullptr);
     std::int32_t number = 0;
     std::int64_t sum = 0;
     while (readNumber(input, number) == ReadResult::number) {

@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -34,7 +35,7 @@ void deliver(ConsoleOutput& output) {
   if (output.heldCount == 0) {
     return;
   }
-  char translated[2 * ConsoleBufferSize];
+  char translated[2 * GatherCapacity];
   const std::size_t length = translateLineEnds(output.held, output.heldCount, translated);
   if (!output.failed && !output.device.write(output.device.context, translated, length)) {
     output.failed = true;
@@ -42,18 +43,15 @@ void deliver(ConsoleOutput& output) {
   output.heldCount = 0;
 }
 
-// Bytes leave only when the next one does not fit, so nothing written to a file or pipe
-// arrives before the buffer is full: a reader at the far end of a pipe sees no prompt
-// until 512 bytes have gathered.
-void hold(ConsoleOutput& output, const char* bytes, std::size_t count) {
+// Into a file or pipe bytes leave only when the next one does not fit, so nothing arrives
+// before the 512 bytes are full: a reader at the far end of a pipe sees no prompt until 512
+// bytes have gathered, and a piece may end anywhere, even inside a character.
+void holdForFile(ConsoleOutput& output, const char* bytes, std::size_t count) {
   while (count > 0) {
-    if (output.heldCount == ConsoleBufferSize) {
+    if (output.heldCount == output.capacity) {
       deliver(output);
     }
-    std::size_t piece = ConsoleBufferSize - output.heldCount;
-    if (piece > count) {
-      piece = count;
-    }
+    const std::size_t piece = std::min(output.capacity - output.heldCount, count);
     std::memcpy(output.held + output.heldCount, bytes, piece);
     output.heldCount += piece;
     bytes += piece;
@@ -61,16 +59,26 @@ void hold(ConsoleOutput& output, const char* bytes, std::size_t count) {
   }
 }
 
-void hold(ConsoleOutput& output, std::string_view bytes) {
-  hold(output, bytes.data(), bytes.size());
-}
-
-// A console shows each formatted write whole before the program goes on, so a prompt is on
-// the screen before the program waits for the answer.
-void endWrite(ConsoleOutput& output) {
-  if (output.device.isConsole) {
+// At a console a piece that does not fit sends what is gathered first, so every device write
+// ends between two pieces and never inside a character. No piece is larger than the buffer.
+void gather(ConsoleOutput& output, const char* bytes, std::size_t count) {
+  if (count > output.capacity - output.heldCount) {
     deliver(output);
   }
+  std::memcpy(output.held + output.heldCount, bytes, count);
+  output.heldCount += count;
+}
+
+void hold(ConsoleOutput& output, const char* bytes, std::size_t count) {
+  if (output.device.isConsole) {
+    gather(output, bytes, count);
+  } else {
+    holdForFile(output, bytes, count);
+  }
+}
+
+void hold(ConsoleOutput& output, std::string_view bytes) {
+  hold(output, bytes.data(), bytes.size());
 }
 
 std::string_view shownForm(const ConsoleOutput& output, const Text& text) {
@@ -143,6 +151,9 @@ void refill(ConsoleInput& input) {
   input.next = 0;
   input.end = 0;
   while (input.end == 0 && !input.ended) {
+    if (input.shownBeforeWaiting != nullptr) {
+      showGathered(*input.shownBeforeWaiting);
+    }
     const std::ptrdiff_t got =
         input.device.read(input.device.context, input.buffer, ConsoleBufferSize);
     if (got <= 0) {
@@ -188,13 +199,15 @@ ConsoleOutput openOutput(OutputDevice device) {
   ConsoleOutput output;
   output.device = device;
   output.heldCount = 0;
+  output.capacity = device.isConsole ? GatherCapacity : ConsoleBufferSize;
   output.failed = false;
   return output;
 }
 
-ConsoleInput openInput(InputDevice device) {
+ConsoleInput openInput(InputDevice device, ConsoleOutput* shownBeforeWaiting) {
   ConsoleInput input;
   input.device = device;
+  input.shownBeforeWaiting = shownBeforeWaiting;
   input.next = 0;
   input.end = 0;
   input.ended = false;
@@ -204,7 +217,6 @@ ConsoleInput openInput(InputDevice device) {
 
 void writeText(ConsoleOutput& output, const Text& text) {
   hold(output, shownForm(output, text));
-  endWrite(output);
 }
 
 void writeText(ConsoleOutput& output, const Text& text, std::int32_t number) {
@@ -214,7 +226,6 @@ void writeText(ConsoleOutput& output, const Text& text, std::int32_t number) {
   hold(output, form.data(), slot);
   holdNumber(output, number, 0);
   hold(output, form.data() + afterSlot, form.size() - afterSlot);
-  endWrite(output);
 }
 
 void writeCard(ConsoleOutput& output, std::int32_t card) {
@@ -226,14 +237,18 @@ void writeCards(ConsoleOutput& output, const std::int32_t* cards, std::int32_t c
     // Every card of a deck has five digits or fewer, and almost always fits in the buffer: it
     // is formatted straight into it. Any other card takes the way every text takes.
     const std::int32_t card = cards[i];
-    if (card >= 0 && card <= LargestNarrowCard &&
-        ConsoleBufferSize - output.heldCount >= CardWidth) {
+    if (card >= 0 && card <= LargestNarrowCard && output.capacity - output.heldCount >= CardWidth) {
       formatNarrowCard(static_cast<std::uint32_t>(card), output.held + output.heldCount);
       output.heldCount += CardWidth;
     } else {
       holdNumber(output, card, CardWidth);
     }
-    endWrite(output);
+  }
+}
+
+void showGathered(ConsoleOutput& output) {
+  if (output.device.isConsole) {
+    deliver(output);
   }
 }
 

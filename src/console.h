@@ -9,7 +9,8 @@ struct OutputDevice {
   // Writes every byte, finishing partial writes, or returns false.
   bool (*write)(void* context, const char* bytes, std::size_t count);
   void* context;
-  // Someone is watching: each write is shown at once, nothing is held back.
+  // Someone is watching: what is gathered is shown before the program waits or computes at
+  // length, and handed over in large whole pieces.
   bool isConsole;
   // The screen shows UTF-8 rather than Shift_JIS, so texts go out in that form.
   bool readsUtf8;
@@ -32,15 +33,21 @@ struct Text {
 // Output to a file or pipe is held in this many bytes; input arrives in reads of at most this.
 inline constexpr std::size_t ConsoleBufferSize = 512;
 
+// Output to a console is gathered in up to this many bytes, so that a screen gets a few large
+// writes rather than one per card (see bench/README.md for how the size was chosen).
+inline constexpr std::size_t GatherCapacity = 16 * 1024;
+
 struct ConsoleOutput {
   OutputDevice device;
-  char held[ConsoleBufferSize];
+  char held[GatherCapacity];
   std::size_t heldCount;
-  bool failed;  // a write failed: the rest of the output is dropped
+  std::size_t capacity;  // ConsoleBufferSize for a file or pipe, GatherCapacity at a console
+  bool failed;           // a write failed: the rest of the output is dropped
 };
 
 struct ConsoleInput {
   InputDevice device;
+  ConsoleOutput* shownBeforeWaiting;  // output to put on the screen before each device read
   char buffer[ConsoleBufferSize];
   std::size_t next;
   std::size_t end;
@@ -51,9 +58,11 @@ struct ConsoleInput {
 enum class ReadResult { number, notANumber, endOfInput };
 
 ConsoleOutput openOutput(OutputDevice device);
-ConsoleInput openInput(InputDevice device);
+// Before every device read, which may wait, what `shownBeforeWaiting` (when given) gathered for
+// a console is shown, so that a prompt is on the screen before the program waits for its answer.
+ConsoleInput openInput(InputDevice device, ConsoleOutput* shownBeforeWaiting);
 
-// Each of these is one formatted write: on a console it is shown before the call returns.
+// Each of these is one formatted write, never split between two device writes at a console.
 void writeText(ConsoleOutput& output, const Text& text);
 // The text's "%d" is replaced by the number.
 void writeText(ConsoleOutput& output, const Text& text, std::int32_t number);
@@ -62,7 +71,12 @@ void writeCard(ConsoleOutput& output, std::int32_t card);
 // Cards one after another, each its own formatted write.
 void writeCards(ConsoleOutput& output, const std::int32_t* cards, std::int32_t count);
 
-// Sends everything still held to the device.
+// At a console, puts everything gathered on the screen, before the program goes on to compute
+// at length; into a file or pipe the output stays held.
+void showGathered(ConsoleOutput& output);
+
+// Sends everything still held or gathered to the device, wherever it goes: at the end, or
+// when the program is interrupted.
 void writeOutHeld(ConsoleOutput& output);
 
 // Reads one decimal number, leaving the byte after it unread. On anything but a number the

@@ -1,5 +1,6 @@
 #include "deal_kernels.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
@@ -11,9 +12,9 @@ namespace {
 
 // Step i of the deal as described: the card at position i is held, the rest of the deck moves
 // up one slot, and the held card goes to the bottom. The last step moves nothing, so it is
-// left out (and `i + 1 < m` cannot overflow for any m).
-void dealUnderPlainly(std::int32_t* cards, std::int32_t m) {
-  for (std::int32_t i = 1; i + 1 < m; ++i) {
+// left out.
+void dealStepsPlainly(std::int32_t* cards, std::int32_t m, std::int32_t first, std::int32_t end) {
+  for (std::int32_t i = first; i < end; ++i) {
     const std::int32_t card = cards[i];
     std::memmove(cards + i, cards + i + 1, static_cast<std::size_t>(m - 1 - i) * sizeof *cards);
     cards[m - 1] = card;
@@ -62,10 +63,8 @@ __attribute__((target("avx512f"))) void moveBlocksUp(__m512i* blocks, std::int32
 // Masks take the edges as blocks too: the first block keeps the cards already on the table, and
 // the bottom block, which every step rewrites, stays in a register from one step to the next.
 // Its lanes past the deck are never loaded or stored.
-__attribute__((target("avx512f"))) void dealUnderAvx512(std::int32_t* cards, std::int32_t m) {
-  if (m < 3) {
-    return;  // no step moves a card
-  }
+__attribute__((target("avx512f"))) void dealStepsAvx512(std::int32_t* cards, std::int32_t m,
+                                                        std::int32_t first, std::int32_t end) {
   constexpr std::int32_t Lanes = 16;
   const std::int32_t last = m - 1;
   __m512i* blocks = reinterpret_cast<__m512i*>(cards);
@@ -74,7 +73,7 @@ __attribute__((target("avx512f"))) void dealUnderAvx512(std::int32_t* cards, std
   const __mmask16 inDeck = static_cast<__mmask16>((2u << lastLane) - 1);
   const __mmask16 bottom = static_cast<__mmask16>(1u << lastLane);
   __m512i tail = _mm512_maskz_load_epi32(inDeck, blocks + lastBlock);
-  for (std::int32_t i = 1; i < last; ++i) {
+  for (std::int32_t i = first; i < end; ++i) {
     const std::int32_t card = cards[i];
     const std::int32_t b = i / Lanes;
     __mmask16 onTable = static_cast<__mmask16>((1u << (i % Lanes)) - 1);
@@ -113,13 +112,18 @@ DealKernel fastestDealKernel() {
   return machineRuns(DealKernel::avx512) ? DealKernel::avx512 : DealKernel::plain;
 }
 
-void dealUnderWith(DealKernel kernel, Deck& deck, std::int32_t m) {
-  switch (kernel) {
-#ifdef DEAL_X86_KERNELS
-    case DealKernel::avx512:
-      return dealUnderAvx512(deck.cards, m);
-#endif
-    default:
-      return dealUnderPlainly(deck.cards, m);
+void dealStepsWith([[maybe_unused]] DealKernel kernel, std::int32_t* cards, std::int32_t m,
+                   std::int32_t first, std::int32_t end) {
+  // Only steps 1 to m-2 move a card (m - 1 is formed only where it cannot overflow).
+  first = std::max(first, 1);
+  end = std::min(end, m < 2 ? 0 : m - 1);
+  if (first >= end) {
+    return;
   }
+#ifdef DEAL_X86_KERNELS
+  if (kernel == DealKernel::avx512) {
+    return dealStepsAvx512(cards, m, first, end);
+  }
+#endif
+  dealStepsPlainly(cards, m, first, end);
 }

@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "deck.h"
-
 // The ways this program can carry out the deal's steps. Both leave the deck's slots exactly as
 // the described step does after every step: the plain one moves the rest of the deck with
 // memmove, the other does the same move on the deck's aligned 64-byte blocks with AVX-512.
@@ -17,5 +15,10 @@ bool machineRuns(DealKernel kernel);
 // The fastest kernel that this machine runs.
 DealKernel fastestDealKernel();
 
-// The deal with the given kernel, which the machine must run.
-void dealUnderWith(DealKernel kernel, Deck& deck, std::int32_t m);
+// Steps first to end-1 of the deal of cards[0..m-1] with the given kernel, which the machine
+// must run. Step i holds the card at position i, moves the rest of the deck up one slot and
+// puts the held card at the bottom; steps run in order from 1, and a deal may stop between
+// ranges and go on later. Steps outside 1 to m-2 move nothing and are skipped. The kernels
+// work on the deck's aligned 64-byte blocks, so `cards` must be 64-byte aligned.
+void dealStepsWith(DealKernel kernel, std::int32_t* cards, std::int32_t m, std::int32_t first,
+                   std::int32_t end);

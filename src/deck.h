@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "interrupt.h"
+
 inline constexpr std::int32_t DeckCapacity = 100000;
 
 // Position 0 is the top card. Only positions 0 to m-1 are in use; the rest are never read
@@ -12,11 +14,13 @@ struct alignas(64) Deck {
 };
 
 // One trial: deal the deck card by card, alternately onto the table and under the deck,
-// then pick up the table pile. Requires m <= DeckCapacity; m <= 0 changes nothing.
-void runTrial(Deck& deck, std::int32_t m);
+// then pick up the table pile. Requires m <= DeckCapacity; m <= 0 changes nothing. False when
+// the interrupt came partway: the deck is then left half dealt, for nobody to print.
+bool runTrial(Deck& deck, std::int32_t m, const InterruptFlag& interrupt);
 
 // The deal: afterwards positions 0 to m-1 list the cards in the order they reached the table.
-void dealUnder(Deck& deck, std::int32_t m);
+// False, the deal unfinished, when the interrupt came partway.
+bool dealUnder(Deck& deck, std::int32_t m, const InterruptFlag& interrupt);
 
 // Picking up the table pile: the card dealt last becomes the top.
 void reverseDeck(Deck& deck, std::int32_t m);

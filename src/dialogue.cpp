@@ -1,5 +1,7 @@
 #include "dialogue.h"
 
+#include <algorithm>
+
 #include "deck.h"
 
 namespace {
@@ -11,16 +13,18 @@ void refuse(ConsoleInput& input, ConsoleOutput& output, const Text& notice) {
   dropLine(input);
 }
 
-// Asks until a number arrives. False when the dialogue must end instead: the input ended,
-// or the prompt could not be written.
+// Asks until a number arrives. False when the dialogue must end instead: the input ended or
+// was interrupted, or the prompt could not be written (at a console that shows only when the
+// read begins).
 bool askNumber(ConsoleInput& input, ConsoleOutput& output, const Text& prompt,
                std::int32_t& answer) {
   for (;;) {
     writeText(output, prompt);
+    const ReadResult result = readNumber(input, answer);
     if (output.failed) {
       return false;
     }
-    switch (readNumber(input, answer)) {
+    switch (result) {
       case ReadResult::number:
         return true;
       case ReadResult::endOfInput:
@@ -45,38 +49,82 @@ bool askCardCount(ConsoleInput& input, ConsoleOutput& output, std::int32_t& m) {
   }
 }
 
-// Closes the last line and sends what is still held, so no output is lost at the end.
-int finish(const ConsoleInput& input, ConsoleOutput& output) {
-  writeText(output, texts::lineEnd);
+// Cards of a deck go out in slices, so that an interrupt is noticed between cards within
+// microseconds even in the longest deck, at the cost of one look per slice.
+constexpr std::int32_t CardsBetweenLooks = 256;
+
+// A trial on this many cards or more keeps the processor busy for milliseconds (about m*m/2
+// cards move); what is gathered for the screen is shown before it starts, so the screen never
+// waits on more than one shorter trial.
+constexpr std::int32_t LongTrialCards = 4096;
+
+// The starting deck: each slot is filled, then written. False when interrupted partway.
+bool layOutDeck(Deck& deck, std::int32_t m, ConsoleOutput& output, const InterruptFlag& interrupt) {
+  writeText(output, texts::startingDeckHeader);
+  for (std::int32_t i = 0; i < m; ++i) {
+    if (interrupted(interrupt)) {
+      return false;
+    }
+    deck.cards[i] = i + 1;
+    writeCard(output, deck.cards[i]);
+  }
+  return true;
+}
+
+bool writeDeck(const Deck& deck, std::int32_t m, ConsoleOutput& output,
+               const InterruptFlag& interrupt) {
+  for (std::int32_t i = 0; i < m; i += CardsBetweenLooks) {
+    if (interrupted(interrupt)) {
+      return false;
+    }
+    writeCards(output, deck.cards + i, std::min(CardsBetweenLooks, m - i));
+  }
+  return true;
+}
+
+// The n trials of one run, each deck written after its trial. False when the run must end
+// early: the output failed (the remaining trials would be work for nothing) or the user
+// interrupted.
+bool runTrials(Deck& deck, std::int32_t m, std::int32_t n, ConsoleOutput& output,
+               const InterruptFlag& interrupt) {
+  for (std::int32_t k = 0; k < n; ++k) {
+    if (output.failed) {
+      return false;
+    }
+    writeText(output, texts::trialHeader, k + 1);
+    if (m >= LongTrialCards) {
+      showGathered(output);
+    }
+    if (!runTrial(deck, m, interrupt) || !writeDeck(deck, m, output, interrupt)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Sends what is still held, so no output is lost at the end. The last line is closed when the
+// input ended; after an interrupt nothing is added, so the output ends where the program was.
+int finish(const ConsoleInput& input, ConsoleOutput& output, const InterruptFlag& interrupt) {
+  if (!interrupted(interrupt)) {
+    writeText(output, texts::lineEnd);
+  }
   writeOutHeld(output);
-  return input.failed || output.failed ? 1 : 0;
+  return input.failed || output.failed || interrupted(interrupt) ? 1 : 0;
 }
 
 }  // namespace
 
-int runDialogue(ConsoleInput& input, ConsoleOutput& output) {
+int runDialogue(ConsoleInput& input, ConsoleOutput& output, const InterruptFlag& interrupt) {
   Deck deck;
   std::int32_t m = 0;
   std::int32_t n = 0;
-  for (;;) {
+  while (!interrupted(interrupt)) {
     writeText(output, texts::banner);
-    if (!askCardCount(input, output, m) || !askNumber(input, output, texts::trialCountPrompt, n)) {
-      return finish(input, output);
-    }
-    writeText(output, texts::startingDeckHeader);
-    for (std::int32_t i = 0; i < m; ++i) {
-      deck.cards[i] = i + 1;
-      writeCard(output, deck.cards[i]);
-    }
-    for (std::int32_t k = 0; k < n; ++k) {
-      // Once output cannot be written, the remaining trials would be work for nothing.
-      if (output.failed) {
-        return finish(input, output);
-      }
-      writeText(output, texts::trialHeader, k + 1);
-      runTrial(deck, m);
-      writeCards(output, deck.cards, m);
+    if (!askCardCount(input, output, m) || !askNumber(input, output, texts::trialCountPrompt, n) ||
+        !layOutDeck(deck, m, output, interrupt) || !runTrials(deck, m, n, output, interrupt)) {
+      break;
     }
     writeText(output, texts::lineEnd);
   }
+  return finish(input, output, interrupt);
 }

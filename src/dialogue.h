@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console.h"
+#include "interrupt.h"
 
 // The program's texts, in Shift_JIS as it holds them and in UTF-8 for screens that read it.
 namespace texts {
@@ -49,5 +50,6 @@ inline constexpr const Text* all[] = {
 
 // Runs the experiment over and over: asks for the number of cards and of trials, prints the
 // starting deck and the deck after each trial. Returns the exit status once the input ends
-// (0) or a read or write fails (1).
-int runDialogue(ConsoleInput& input, ConsoleOutput& output);
+// (0) or a read or write fails (1). Once `interrupt` is set it stops where it is, writes out
+// what is held and returns 1; the caller then ends the process by the interrupt itself.
+int runDialogue(ConsoleInput& input, ConsoleOutput& output, const InterruptFlag& interrupt);

@@ -5,10 +5,24 @@
 int main() {
   // Without the stack the dialogue would die partway into its first frame; end cleanly instead,
   // before a byte is read or written.
-  if (!reserveStack()) {
+  SystemError stackError{0};
+  if (!reserveStack(stackError)) {
+    reportFailure("cannot raise the stack limit to the 1 MB the deck needs", stackError);
     return 1;
   }
-  ConsoleInput input = openInput(standardInput());
-  ConsoleOutput output = openOutput(standardOutput());
-  return runDialogue(input, output);
+  const InterruptFlag& interrupt = catchInterrupts();
+  SystemError readError{0};
+  SystemError writeError{0};
+  ConsoleOutput output = openOutput(standardOutput(writeError));
+  ConsoleInput input = openInput(standardInput(readError), &output);
+  const int status = runDialogue(input, output, interrupt);
+  if (interrupted(interrupt)) {
+    endByInterrupt(interrupt);
+  }
+  if (output.failed) {
+    reportFailure("cannot write standard output", writeError);
+  } else if (input.failed) {
+    reportFailure("cannot read standard input", readError);
+  }
+  return status;
 }

@@ -1,11 +1,32 @@
 #pragma once
 
 #include "console.h"
+#include "interrupt.h"
 
-// Room on the stack for the dialogue, whose deck lives there. False where the system will not
-// give it; the dialogue must not start then.
-bool reserveStack();
+// Why a system call failed: errno, or GetLastError() on Windows; 0 where the system gave none.
+struct SystemError {
+  int code;
+};
 
-// The process's standard streams as raw bytes; one implementation per operating system.
-InputDevice standardInput();
-OutputDevice standardOutput();
+// Room on the stack for the dialogue, whose deck lives there. False, with the cause, where the
+// system will not give it; the dialogue must not start then.
+bool reserveStack(SystemError& error);
+
+// The process's standard streams as raw bytes; one implementation per operating system. A read
+// or write that fails leaves its cause in `error`. A read waiting for input gives up, as a
+// failed read with no cause, once the interrupt is set.
+InputDevice standardInput(SystemError& error);
+OutputDevice standardOutput(SystemError& error);
+
+// From here on the ways a user stops the program (Ctrl+C and its kin) set the returned flag
+// instead of ending the process at once, so that what is held can be written out first. A
+// second one while that is done ends the process at once.
+const InterruptFlag& catchInterrupts();
+
+// Ends the process as the interrupt itself would have: by the same signal on POSIX systems,
+// with the status of an interrupted process on Windows.
+[[noreturn]] void endByInterrupt(const InterruptFlag& interrupt);
+
+// The one line a failure exit writes to standard error: the program's name, what failed and,
+// where there is one, the system's words for why.
+void reportFailure(const char* what, SystemError error);

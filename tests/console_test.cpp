@@ -55,7 +55,7 @@ TEST(ReadNumber, FollowsTheReadingRules) {
   };
   for (const ReaderCase& c : cases) {
     MemoryInput memory{{c.bytes}};
-    ConsoleInput input = openInput(deviceFor(memory));
+    ConsoleInput input = openInput(deviceFor(memory), nullptr);
     std::int32_t target = 99;
     EXPECT_EQ(readNumber(input, target), c.result) << c.bytes;
     EXPECT_EQ(target, c.value) << c.bytes;
@@ -65,7 +65,7 @@ TEST(ReadNumber, FollowsTheReadingRules) {
 
 TEST(ReadNumber, WaitsAcrossEmptyLinesAndReadsThatHoldOnlyCarriageReturns) {
   MemoryInput memory{{"\n", "\r\r", "\r\n", "  3", "4\r\n"}};
-  ConsoleInput input = openInput(deviceFor(memory));
+  ConsoleInput input = openInput(deviceFor(memory), nullptr);
   std::int32_t target = 0;
   EXPECT_EQ(readNumber(input, target), ReadResult::number);
   EXPECT_EQ(target, 34);
@@ -77,7 +77,7 @@ TEST(ReadNumber, StopsForGoodAtCtrlZ) {
       {"12\x1A"
        "34\n",
        "56\n"}};
-  ConsoleInput input = openInput(deviceFor(memory));
+  ConsoleInput input = openInput(deviceFor(memory), nullptr);
   std::int32_t target = 0;
   EXPECT_EQ(readNumber(input, target), ReadResult::number);
   EXPECT_EQ(target, 12);
@@ -91,7 +91,7 @@ TEST(ReadNumber, StopsForGoodAtCtrlZ) {
 TEST(ReadNumber, AsksTheDeviceNoMoreAfterTheInputEnds) {
   for (bool fails : {false, true}) {
     MemoryInput memory{{"7"}, fails};
-    ConsoleInput input = openInput(deviceFor(memory));
+    ConsoleInput input = openInput(deviceFor(memory), nullptr);
     std::int32_t target = 0;
     EXPECT_EQ(readNumber(input, target), ReadResult::number);
     EXPECT_EQ(readNumber(input, target), ReadResult::endOfInput);
@@ -104,7 +104,7 @@ TEST(ReadNumber, AsksTheDeviceNoMoreAfterTheInputEnds) {
 TEST(ReadNumber, ReadsTheDeviceInPiecesOfAtMost512Bytes) {
   const std::string longLine = std::string(1000, ' ') + "77\n";
   MemoryInput memory{{longLine}};
-  ConsoleInput input = openInput(deviceFor(memory));
+  ConsoleInput input = openInput(deviceFor(memory), nullptr);
   std::int32_t target = 0;
   EXPECT_EQ(readNumber(input, target), ReadResult::number);
   EXPECT_EQ(target, 77);
@@ -114,7 +114,7 @@ TEST(ReadNumber, ReadsTheDeviceInPiecesOfAtMost512Bytes) {
 
 TEST(DropLine, SkipsThroughTheLineFeedOrToTheEnd) {
   MemoryInput memory{{"abc def\n", "9\n"}};
-  ConsoleInput input = openInput(deviceFor(memory));
+  ConsoleInput input = openInput(deviceFor(memory), nullptr);
   std::int32_t target = 0;
   EXPECT_EQ(readNumber(input, target), ReadResult::notANumber);
   dropLine(input);
@@ -231,13 +231,62 @@ TEST(HeldOutput, LeavesOnlyWhenTheNextByteDoesNotFit) {
   EXPECT_EQ(memory.writes.size(), 3u);
 }
 
-TEST(HeldOutput, ConsoleShowsEachFormattedWriteAtOnce) {
+TEST(HeldOutput, ConsoleGathersUntilShown) {
   MemoryOutput memory;
   ConsoleOutput output = openOutput(deviceFor(memory, Screen::shiftJisConsole));
   writeText(output, {"m = ", ""});
   writeCard(output, 3);
   writeText(output, {"\n%d:\n", ""}, 2);
-  EXPECT_EQ(memory.writes, (std::vector<std::string>{"m = ", "    3", "\r\n2:\r\n"}));
+  EXPECT_TRUE(memory.writes.empty());
+  showGathered(output);
+  EXPECT_EQ(memory.writes, (std::vector<std::string>{"m =     3\r\n2:\r\n"}));
+  showGathered(output);
+  EXPECT_EQ(memory.writes.size(), 1u);
+}
+
+// Large pieces, each ending between two formatted writes: a double-byte character is never
+// split between two console writes.
+TEST(HeldOutput, ConsoleGetsLargePiecesOfWholeWrites) {
+  const std::string_view threeCharacters = "\x82\xA0\x82\xA2\x82\xA4";
+  MemoryOutput memory;
+  ConsoleOutput output = openOutput(deviceFor(memory, Screen::shiftJisConsole));
+  std::string all;
+  for (int i = 0; i < 20000; ++i) {
+    writeText(output, {threeCharacters, ""});
+    all += threeCharacters;
+  }
+  writeOutHeld(output);
+  EXPECT_EQ(memory.delivered(), all);
+  EXPECT_LE(memory.writes.size(), all.size() / (GatherCapacity - threeCharacters.size()) + 1);
+  for (const std::string& write : memory.writes) {
+    EXPECT_EQ(write.size() % threeCharacters.size(), 0u);
+  }
+}
+
+TEST(HeldOutput, ShowingLeavesAFileOrPipeHeld) {
+  MemoryOutput memory;
+  ConsoleOutput output = openOutput(deviceFor(memory, Screen::file));
+  writeText(output, {"m = ", ""});
+  showGathered(output);
+  EXPECT_TRUE(memory.writes.empty());
+  writeOutHeld(output);
+  EXPECT_EQ(memory.delivered(), "m = ");
+}
+
+// Only a read that asks the device, and so may wait, shows what is gathered first.
+TEST(HeldOutput, ConsoleShowsWhatIsGatheredBeforeTheDeviceIsRead) {
+  MemoryOutput shown;
+  MemoryInput typed{{"5 2\n", "7\n"}};
+  typed.watched = &shown;
+  ConsoleOutput output = openOutput(deviceFor(shown, Screen::shiftJisConsole));
+  ConsoleInput input = openInput(deviceFor(typed), &output);
+  std::int32_t number = 0;
+  for (std::string_view prompt : {"m = ", "n = ", "k = "}) {
+    writeText(output, {prompt, ""});
+    EXPECT_EQ(readNumber(input, number), ReadResult::number);
+  }
+  EXPECT_EQ(typed.deliveredAtRead, (std::vector<std::size_t>{4, 12}));
+  EXPECT_EQ(shown.writes, (std::vector<std::string>{"m = ", "n = k = "}));
 }
 
 TEST(HeldOutput, DropsEverythingAfterAFailedWrite) {
@@ -245,8 +294,10 @@ TEST(HeldOutput, DropsEverythingAfterAFailedWrite) {
   memory.room = 5;
   ConsoleOutput output = openOutput(deviceFor(memory, Screen::shiftJisConsole));
   writeCard(output, 1);
+  showGathered(output);
   EXPECT_FALSE(output.failed);
   writeCard(output, 2);
+  showGathered(output);
   EXPECT_TRUE(output.failed);
   writeCard(output, 3);
   writeOutHeld(output);

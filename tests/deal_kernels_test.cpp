@@ -6,6 +6,8 @@
 #include <memory>
 #include <random>
 
+#include "deck.h"
+
 namespace {
 
 constexpr std::int32_t Guard = -7;
@@ -30,13 +32,17 @@ void layOut(Deck& deck, std::int32_t m, std::mt19937& random) {
   std::shuffle(deck.cards, deck.cards + std::max(m, 0), random);
 }
 
+void dealWhole(DealKernel kernel, Deck& deck, std::int32_t m) {
+  dealStepsWith(kernel, deck.cards, m, 1, DeckCapacity);
+}
+
 // Every slot of the deck, guards included, equals the plain kernel's after each of a few deals.
 void expectSameDeals(const Deck& start, std::int32_t m, int deals) {
   auto deck = std::make_unique<Deck>(start);
   auto reference = std::make_unique<Deck>(start);
   for (int d = 0; d < deals; ++d) {
-    dealUnderWith(EveryKernel::GetParam(), *deck, m);
-    dealUnderWith(DealKernel::plain, *reference, m);
+    dealWhole(EveryKernel::GetParam(), *deck, m);
+    dealWhole(DealKernel::plain, *reference, m);
     ASSERT_TRUE(std::equal(std::begin(deck->cards), std::end(deck->cards), reference->cards))
         << "m = " << m << ", deal " << d + 1;
   }
@@ -58,6 +64,32 @@ TEST_P(EveryKernel, DealsAsThePlainStepForLargeDecks) {
   for (std::int32_t m : {anyCount(random), anyCount(random), anyCount(random), DeckCapacity}) {
     layOut(*deck, m, random);
     expectSameDeals(*deck, m, 2);
+  }
+}
+
+// A deal may stop between any two steps and go on: dealt in ranges of every length by each
+// kernel the machine runs, the deck comes out as dealt whole.
+TEST(DealSteps, DealInRangesAsInOneGo) {
+  auto whole = std::make_unique<Deck>();
+  auto inRanges = std::make_unique<Deck>();
+  std::mt19937 random(3);
+  for (DealKernel kernel : {DealKernel::plain, DealKernel::avx512}) {
+    if (!machineRuns(kernel)) {
+      continue;
+    }
+    for (std::int32_t m : {2, 3, 17, 40, 1000}) {
+      layOut(*whole, m, random);
+      *inRanges = *whole;
+      dealWhole(DealKernel::plain, *whole, m);
+      std::uniform_int_distribution<std::int32_t> length(0, m / 3 + 1);
+      for (std::int32_t first = -1; first < m;) {
+        const std::int32_t end = first + length(random);
+        dealStepsWith(kernel, inRanges->cards, m, first, end);
+        first = end;
+      }
+      ASSERT_TRUE(std::equal(std::begin(whole->cards), std::end(whole->cards), inRanges->cards))
+          << "kernel " << static_cast<int>(kernel) << ", m = " << m;
+    }
   }
 }
 

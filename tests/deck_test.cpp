@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -12,6 +13,8 @@ namespace {
 
 // The deck is too large for a test's stack; slots past m hold a guard value.
 constexpr std::int32_t Guard = -7;
+
+InterruptFlag noInterrupt{0};
 
 std::unique_ptr<Deck> startingDeck(std::int32_t m) {
   auto deck = std::make_unique<Deck>();
@@ -70,7 +73,7 @@ TEST(RunTrial, GivesTheKnownDecks) {
   for (const TrialCase& c : cases) {
     auto deck = startingDeck(c.m);
     for (int t = 0; t < c.trials; ++t) {
-      runTrial(*deck, c.m);
+      runTrial(*deck, c.m, noInterrupt);
     }
     EXPECT_EQ(cardsOf(*deck, c.m), c.expected) << "m = " << c.m << ", trials = " << c.trials;
     EXPECT_TRUE(guardsIntact(*deck, c.m)) << "m = " << c.m;
@@ -79,10 +82,10 @@ TEST(RunTrial, GivesTheKnownDecks) {
 
 TEST(RunTrial, DealsUnderThenPicksUpThePile) {
   auto deck = startingDeck(5);
-  dealUnder(*deck, 5);
+  dealUnder(*deck, 5, noInterrupt);
   EXPECT_EQ(cardsOf(*deck, 5), (std::vector<std::int32_t>{1, 3, 5, 4, 2}));
   reverseDeck(*deck, 5);
-  dealUnder(*deck, 5);
+  dealUnder(*deck, 5, noInterrupt);
   EXPECT_EQ(cardsOf(*deck, 5), (std::vector<std::int32_t>{2, 5, 1, 3, 4}));
 }
 
@@ -91,7 +94,7 @@ TEST(RunTrial, MatchesADealByHandForEverySmallDeck) {
     auto deck = startingDeck(m);
     std::vector<std::int32_t> byHand = cardsOf(*deck, m);
     for (int t = 0; t < 3; ++t) {
-      runTrial(*deck, m);
+      runTrial(*deck, m, noInterrupt);
       byHand = dealByHand(byHand);
       ASSERT_EQ(cardsOf(*deck, m), byHand) << "m = " << m << ", trial " << t + 1;
     }
@@ -108,7 +111,7 @@ TEST(RunTrial, ReturnsToTheStartingDeckAfterItsPeriod) {
     const std::vector<std::int32_t> start = cardsOf(*deck, c.m);
     int trials = 0;
     do {
-      runTrial(*deck, c.m);
+      runTrial(*deck, c.m, noInterrupt);
       ++trials;
     } while (cardsOf(*deck, c.m) != start && trials <= c.period);
     EXPECT_EQ(trials, c.period) << "m = " << c.m;
@@ -118,7 +121,7 @@ TEST(RunTrial, ReturnsToTheStartingDeckAfterItsPeriod) {
 TEST(RunTrial, TouchesNoSlotForAnEmptyOrNegativeDeck) {
   for (std::int32_t m : {0, -1, -2, INT_MIN}) {
     auto deck = startingDeck(0);
-    runTrial(*deck, m);
+    runTrial(*deck, m, noInterrupt);
     EXPECT_TRUE(guardsIntact(*deck, 0)) << "m = " << m;
   }
 }
@@ -128,7 +131,7 @@ TEST(RunTrial, KeepsEveryCardExactlyOnce) {
     auto deck = startingDeck(m);
     const int trials = m == DeckCapacity ? 1 : 300;
     for (int t = 0; t < trials; ++t) {
-      runTrial(*deck, m);
+      runTrial(*deck, m, noInterrupt);
     }
     std::vector<std::int32_t> sorted = cardsOf(*deck, m);
     std::sort(sorted.begin(), sorted.end());
@@ -136,6 +139,15 @@ TEST(RunTrial, KeepsEveryCardExactlyOnce) {
       ASSERT_EQ(sorted[i], i + 1) << "m = " << m;
     }
     EXPECT_TRUE(guardsIntact(*deck, m)) << "m = " << m;
+  }
+}
+
+TEST(RunTrial, GivesUpBeforeMovingACardOnceInterrupted) {
+  InterruptFlag interrupt{SIGINT};
+  auto deck = startingDeck(DeckCapacity);
+  EXPECT_FALSE(runTrial(*deck, DeckCapacity, interrupt));
+  for (std::int32_t i = 0; i < DeckCapacity; ++i) {
+    ASSERT_EQ(deck->cards[i], i + 1);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,26 +38,35 @@ TEST(Texts, ShowTheSameWordsInUtf8AsInShiftJis) {
   }
 }
 
+InterruptFlag noInterrupt{0};
+
 struct Session {
   MemoryInput input;
   MemoryOutput output;
   int status;
 };
 
-Session converse(std::vector<std::string> reads, Screen screen = Screen::file) {
-  Session session{{std::move(reads)}, {}, -1};
+// The dialogue over the given device reads; `interrupt`, when given, is the flag that the
+// devices set where they are told to.
+Session converse(Session session, Screen screen, InterruptFlag& interrupt = noInterrupt) {
   session.input.watched = &session.output;
-  ConsoleInput input = openInput(deviceFor(session.input));
   ConsoleOutput output = openOutput(deviceFor(session.output, screen));
-  session.status = runDialogue(input, output);
+  ConsoleInput input = openInput(deviceFor(session.input), &output);
+  session.status = runDialogue(input, output, interrupt);
   return session;
 }
 
+Session converse(std::vector<std::string> reads, Screen screen = Screen::file) {
+  return converse({{std::move(reads)}, {}, -1}, screen);
+}
+
+const std::string fiveCardsTwoTrials = banner + askM + askN + before + "    1    2    3    4    5" +
+                                       trial(1) + "    2    4    5    3    1" + trial(2) +
+                                       "    4    3    1    5    2";
+
 TEST(Dialogue, WritesTheRunOfFiveCardsAndTwoTrials) {
   const Session session = converse({"5\n", "2\n"});
-  EXPECT_EQ(session.output.delivered(),
-            banner + askM + askN + before + "    1    2    3    4    5" + trial(1) +
-                "    2    4    5    3    1" + trial(2) + "    4    3    1    5    2" + ending);
+  EXPECT_EQ(session.output.delivered(), fiveCardsTwoTrials + ending);
   EXPECT_EQ(session.status, 0);
 }
 
@@ -161,23 +171,60 @@ TEST(Dialogue, EndsWhenTheInputEnds) {
 }
 
 TEST(Dialogue, EndsWithStatusOneWhenAReadFails) {
-  Session session{{{"2 1\n"}, true}, {}, -1};
-  ConsoleInput input = openInput(deviceFor(session.input));
-  ConsoleOutput output = openOutput(deviceFor(session.output, Screen::file));
-  EXPECT_EQ(runDialogue(input, output), 1);
+  const Session session = converse({{{"2 1\n"}, true}, {}, -1}, Screen::file);
+  EXPECT_EQ(session.status, 1);
   EXPECT_EQ(session.output.delivered(),
             banner + askM + askN + before + "    1    2" + trial(1) + "    2    1" + ending);
 }
 
 TEST(Dialogue, EndsAtOnceWithStatusOneWhenAWriteFails) {
   for (Screen screen : {Screen::file, Screen::utf8Console}) {
-    MemoryInput answers{{"5 1000000\n"}};
-    MemoryOutput refused;
-    refused.room = 0;
-    ConsoleInput input = openInput(deviceFor(answers));
-    ConsoleOutput output = openOutput(deviceFor(refused, screen));
-    EXPECT_EQ(runDialogue(input, output), 1);
-    EXPECT_EQ(refused.writesAsked, 1u);
+    Session refused{{{"5 1000000\n"}}, {}, -1};
+    refused.output.room = 0;
+    const Session session = converse(refused, screen);
+    EXPECT_EQ(session.status, 1);
+    EXPECT_EQ(session.output.writesAsked, 1u);
+  }
+}
+
+// A trial at a large deck takes long enough to be seen waiting: its header is on the screen
+// before it starts.
+TEST(Dialogue, ShowsTheTrialHeaderBeforeALongTrial) {
+  const Session session = converse({"5000 1\n"}, Screen::shiftJisConsole);
+  const std::string header = trial(1);
+  EXPECT_TRUE(std::any_of(
+      session.output.writes.begin(), session.output.writes.end(), [&](const std::string& write) {
+        return write.size() >= header.size() &&
+               write.compare(write.size() - header.size(), header.size(), header) == 0;
+      }));
+}
+
+// Interrupted while waiting for an answer, the dialogue writes out everything up to and
+// including the question, and nothing after it.
+TEST(Dialogue, InterruptedWhileWaitingWritesOutEverythingUpToThePrompt) {
+  for (Screen screen : {Screen::file, Screen::shiftJisConsole}) {
+    InterruptFlag interrupt{0};
+    Session waiting{{{"5 2\n"}}, {}, -1};
+    waiting.input.interrupt = &interrupt;
+    waiting.input.interruptedRead = 1;
+    const Session session = converse(waiting, screen, interrupt);
+    EXPECT_EQ(session.output.delivered(), fiveCardsTwoTrials + "\r\n" + banner + askM);
+    EXPECT_EQ(session.status, 1);
+  }
+}
+
+// Interrupted while writing decks, it stops within a few cards and writes out what it has.
+TEST(Dialogue, InterruptedWhileWritingEndsWithAPrefixOfTheRun) {
+  for (Screen screen : {Screen::file, Screen::shiftJisConsole}) {
+    InterruptFlag interrupt{0};
+    Session writing{{{"10000 3\n"}}, {}, -1};
+    writing.output.interrupt = &interrupt;
+    const Session session = converse(writing, screen, interrupt);
+    const std::string full = converse({"10000 3\n"}, screen).output.delivered();
+    const std::string delivered = session.output.delivered();
+    EXPECT_EQ(full.substr(0, delivered.size()), delivered);
+    EXPECT_LT(delivered.size(), session.output.writes[0].size() + 2 * 256 * 5);
+    EXPECT_EQ(session.status, 1);
   }
 }
 

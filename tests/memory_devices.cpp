@@ -1,6 +1,7 @@
 #include "memory_devices.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 
 namespace {
@@ -11,6 +12,10 @@ std::ptrdiff_t readMemory(void* context, char* bytes, std::size_t capacity) {
   input.largestCapacity = std::max(input.largestCapacity, capacity);
   if (input.watched != nullptr) {
     input.deliveredAtRead.push_back(input.watched->delivered().size());
+  }
+  if (input.interrupt != nullptr && input.readsAsked == input.interruptedRead + 1) {
+    input.interrupt->store(SIGINT);
+    return -1;
   }
   if (input.reads.empty()) {
     return input.failsAtEnd ? -1 : 0;
@@ -28,6 +33,9 @@ std::ptrdiff_t readMemory(void* context, char* bytes, std::size_t capacity) {
 bool writeMemory(void* context, const char* bytes, std::size_t count) {
   auto& output = *static_cast<MemoryOutput*>(context);
   ++output.writesAsked;
+  if (output.interrupt != nullptr) {
+    output.interrupt->store(SIGINT);
+  }
   if (count > output.room - output.bytesTaken) {
     return false;
   }

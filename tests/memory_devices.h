@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console.h"
+#include "interrupt.h"
 
 // Input that arrives in the pieces a terminal or pipe would hand over: each string is what one
 // device read returns (split further only when it exceeds the read's capacity).
@@ -16,6 +17,10 @@ struct MemoryInput {
   // When set, how much output had been delivered at each device read.
   const struct MemoryOutput* watched = nullptr;
   std::vector<std::size_t> deliveredAtRead;
+  // When set, the user interrupts during this device read (counted from 0), which then gives
+  // up as the system's does.
+  InterruptFlag* interrupt = nullptr;
+  std::size_t interruptedRead = 0;
 };
 
 // Every device write, in order, as it arrived.
@@ -25,6 +30,8 @@ struct MemoryOutput {
   std::size_t room = static_cast<std::size_t>(-1);
   std::size_t writesAsked = 0;
   std::size_t bytesTaken = 0;
+  // When set, the user interrupts during the first device write.
+  InterruptFlag* interrupt = nullptr;
   std::string delivered() const;
 };
 

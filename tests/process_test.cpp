@@ -93,16 +93,24 @@ struct Finished {
   int status;
 };
 
-// Input from a file, output and errors to files (or output to the given device).
-Finished runWithFiles(std::string_view input, const char* outputPath = nullptr,
-                      void (*prepare)() = nullptr) {
-  const std::string inputPath = temporaryFile(input);
+// Where the program's standard streams go instead of the test's own files.
+struct Redirection {
+  const char* input = nullptr;   // instead of a file holding what is typed
+  const char* output = nullptr;  // instead of a file the test reads back
+  void (*prepare)() = nullptr;   // see start()
+};
+
+// Input from a file, output and errors to files, unless redirected.
+Finished runWithFiles(std::string_view typed, Redirection redirection = {}) {
+  const std::string inputPath = temporaryFile(typed);
   const std::string ownOutput = temporaryFile("");
   const std::string errorsPath = temporaryFile("");
-  const int in = open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
-  const int out = open(outputPath ? outputPath : ownOutput.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  const int in =
+      open(redirection.input ? redirection.input : inputPath.c_str(), O_RDONLY | O_CLOEXEC);
+  const int out = open(redirection.output ? redirection.output : ownOutput.c_str(),
+                       O_WRONLY | O_TRUNC | O_CLOEXEC);
   const int errors = open(errorsPath.c_str(), O_WRONLY | O_CLOEXEC);
-  const pid_t pid = start(in, out, errors, prepare);
+  const pid_t pid = start(in, out, errors, redirection.prepare);
   close(in);
   close(out);
   close(errors);
@@ -188,9 +196,26 @@ TEST(Files, LongRunsKeepEveryByte) {
   }
 }
 
-TEST(Files, FullDiskEndsWithFailure) {
-  const Finished finished = runWithFiles("5\n2\n", "/dev/full");
-  EXPECT_TRUE(exitedWith(finished.status, 1)) << finished.status;
+// One line on standard error, after the program's name, says what failed and why.
+bool toldOneFailure(const std::string& errors, std::string_view what) {
+  const std::string told = "deal-under: " + std::string(what) + ": ";
+  return errors.size() > told.size() + 1 && errors.compare(0, told.size(), told) == 0 &&
+         errors.find('\n') == errors.size() - 1;
+}
+
+TEST(Files, FailuresEndWithStatusOneAndSayWhy) {
+  const struct {
+    Redirection redirection;
+    std::string_view what;
+  } cases[] = {
+      {{.output = "/dev/full"}, "cannot write standard output"},
+      {{.input = "/"}, "cannot read standard input"},
+  };
+  for (const auto& c : cases) {
+    const Finished finished = runWithFiles("5\n2\n", c.redirection);
+    EXPECT_TRUE(exitedWith(finished.status, 1)) << c.what << ": " << finished.status;
+    EXPECT_TRUE(toldOneFailure(finished.errors, c.what)) << finished.errors;
+  }
 }
 
 TEST(Pipes, PromptsAreHeldUntilTheInputEnds) {
@@ -296,15 +321,19 @@ void limitStack(rlim_t limit, bool hardToo) {
 
 // The deck needs 400 KB of stack, more than a small limit allows until the program raises it.
 TEST(PosixLimits, SmallSoftStackLimitStillGivesEveryByte) {
-  const Finished finished = runWithFiles("5 2\n", nullptr, [] { limitStack(128 * 1024, false); });
+  const Finished finished =
+      runWithFiles("5 2\n", {.prepare = [] { limitStack(128 * 1024, false); }});
   EXPECT_EQ(finished.output, fiveCardsTwoTrials);
   EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
 }
 
 TEST(PosixLimits, StackHardLimitTooSmallEndsBeforeAnyOutput) {
-  const Finished finished = runWithFiles("5 2\n", nullptr, [] { limitStack(256 * 1024, true); });
+  const Finished finished =
+      runWithFiles("5 2\n", {.prepare = [] { limitStack(256 * 1024, true); }});
   EXPECT_EQ(finished.output, "");
-  EXPECT_EQ(finished.errors, "");
+  EXPECT_EQ(finished.errors,
+            "deal-under: cannot raise the stack limit to the 1 MB the deck "
+            "needs: Operation not permitted\n");
   EXPECT_TRUE(exitedWith(finished.status, 1)) << finished.status;
 }
 

@@ -110,10 +110,11 @@ void fuzzDialogue(const std::uint8_t* data, std::size_t size) {
   }
   MemoryOutput shown;
   shown.room = OutputRoom;
-  ConsoleInput input = openInput(deviceFor(typed));
   ConsoleOutput output = openOutput(deviceFor(shown, screen));
+  ConsoleInput input = openInput(deviceFor(typed), &output);
+  InterruptFlag noInterrupt{0};
 
-  const int status = runDialogue(input, output);
+  const int status = runDialogue(input, output, noInterrupt);
 
   // Only a failed write or the end of the input ends the dialogue; all of the input is read
   // unless a Ctrl+Z ended it early.
@@ -144,8 +145,9 @@ void layOut(Deck& deck, std::int32_t m) {
 void fuzzTrial(const std::uint8_t* data, std::size_t size) {
   const std::int32_t m = size > 3 ? (data[2] | data[3] << 8) % 700 - 4 : 0;
   static Deck deck;
+  static InterruptFlag noInterrupt{0};
   layOut(deck, m);
-  runTrial(deck, m);
+  runTrial(deck, m, noInterrupt);
   std::vector<std::int32_t> cards(deck.cards, deck.cards + std::max(m, 0));
   std::sort(cards.begin(), cards.end());
   for (std::size_t i = 0; i < cards.size(); ++i) {
@@ -156,10 +158,10 @@ void fuzzTrial(const std::uint8_t* data, std::size_t size) {
 
   static Deck plain;
   layOut(plain, m);
-  dealUnderWith(DealKernel::plain, plain, m);
+  dealStepsWith(DealKernel::plain, plain.cards, m, 1, m);
   if (machineRuns(DealKernel::avx512)) {
     layOut(deck, m);
-    dealUnderWith(DealKernel::avx512, deck, m);
+    dealStepsWith(DealKernel::avx512, deck.cards, m, 1, m);
     require(std::equal(deck.cards, deck.cards + WatchedSlots, plain.cards));
   }
 }
