@@ -2,6 +2,8 @@
 // file, a pipe, a terminal or a full disk. The program's command comes after the test options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -41,13 +43,24 @@ std::vector<char*> commandLine() {
   return argv;
 }
 
+// The program starts as from an interactive shell: every signal takes its default action and
+// none is blocked, whatever the test runner was given.
+void defaultSignals() {
+  for (int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) {
+    std::signal(signal, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 // Starts the program on the given descriptors; `prepare`, when given, runs in the new process
 // just before the program does, to hand it a limit or descriptor state a parent might.
 pid_t start(int input, int output, int errors = STDERR_FILENO, void (*prepare)() = nullptr) {
   std::vector<char*> argv = commandLine();
   const pid_t pid = fork();
   if (pid == 0) {
-    std::signal(SIGPIPE, SIG_DFL);
+    defaultSignals();
     dup2(input, STDIN_FILENO);
     dup2(output, STDOUT_FILENO);
     dup2(errors, STDERR_FILENO);
@@ -149,6 +162,42 @@ bool readUntil(int fd, std::string& seen, std::string_view wanted, int waitMs = 
 bool exitedWith(int status, int code) {
   return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
+
+// The Windows build runs under wine, which reports the status of a program that Ctrl+C ended,
+// STATUS_CONTROL_C_EXIT (0xC000013A), by its low byte.
+bool runsUnderWine() {
+  const std::string& program = programCommand.back();
+  return program.size() > 4 && program.compare(program.size() - 4, 4, ".exe") == 0;
+}
+
+bool endedByCtrlC(int status) {
+  return runsUnderWine() ? exitedWith(status, 0x3A)
+                         : WIFSIGNALED(status) && WTERMSIG(status) == SIGINT;
+}
+
+char processState(pid_t pid) {
+  const std::string stat = contentsOf("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t afterName = stat.rfind(") ");
+  return afterName == std::string::npos ? '?' : stat[afterName + 2];
+}
+
+// Waits until the program has taken everything it was given and waits for more: the process
+// sleeps, as it does only while it waits for input, in five looks in a row 20 ms apart.
+bool waitsForInput(pid_t pid) {
+  for (int waited = 0, inARow = 0; waited < PatienceMs; waited += 20) {
+    inARow = processState(pid) == 'S' ? inARow + 1 : 0;
+    if (inARow == 5) {
+      return true;
+    }
+    usleep(20 * 1000);
+  }
+  return false;
+}
+
+// Everything of the run of five cards and two trials up to and including the next question,
+// as an interrupt there leaves it.
+const std::string fiveCardsTwoTrialsThenWaiting =
+    fiveCardsTwoTrials.substr(0, fiveCardsTwoTrials.size() - 2);
 
 TEST(Files, RunGivesTheExactBytes) {
   const Finished finished = runWithFiles("5\n2\n");
@@ -308,6 +357,89 @@ TEST(PosixStreams, ClosedReaderEndsTheProgramBySigpipe) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
 }
 
+// The program on a pipe that holds `typed` and stays open, so that it goes on to wait for more,
+// with its output into a file.
+struct WaitingRun {
+  pid_t pid = -1;
+  int typing = -1;  // the write end of the program's input
+  std::string outputPath;
+  ~WaitingRun() {
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    close(typing);
+    unlink(outputPath.c_str());
+  }
+};
+
+void startWaiting(WaitingRun& run, std::string_view typed, void (*prepare)() = nullptr) {
+  int toProgram[2];
+  ASSERT_EQ(pipe2(toProgram, O_CLOEXEC), 0);
+  ASSERT_EQ(write(toProgram[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  run.outputPath = temporaryFile("");
+  const int out = open(run.outputPath.c_str(), O_WRONLY | O_CLOEXEC);
+  run.pid = start(toProgram[0], out, STDERR_FILENO, prepare);
+  run.typing = toProgram[1];
+  close(toProgram[0]);
+  close(out);
+  ASSERT_NE(run.pid, -1);
+}
+
+// Each signal that asks a program to stop, sent while it waits for an answer, leaves in the file
+// everything up to and including the question, and ends the program by that signal.
+TEST(PosixSignals, EachWritesOutWhatIsHeldThenEndsTheProgram) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    WaitingRun run;
+    startWaiting(run, "5 2\n");
+    ASSERT_TRUE(waitsForInput(run.pid));
+    kill(run.pid, signal);
+    const int status = waitFor(run.pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": " << status;
+    EXPECT_EQ(contentsOf(run.outputPath), fiveCardsTwoTrialsThenWaiting) << signal;
+  }
+}
+
+// As `nohup` starts it: a hangup it was told to ignore does not end it.
+TEST(PosixSignals, AnIgnoredHangupStaysIgnored) {
+  WaitingRun run;
+  startWaiting(run, "5 2\n", [] { std::signal(SIGHUP, SIG_IGN); });
+  ASSERT_TRUE(waitsForInput(run.pid));
+  kill(run.pid, SIGHUP);
+  usleep(200 * 1000);
+  ASSERT_EQ(waitpid(run.pid, nullptr, WNOHANG), 0);
+  ASSERT_EQ(write(run.typing, "1 0\n", 4), 4);
+  close(run.typing);
+  run.typing = -1;
+  EXPECT_TRUE(exitedWith(waitFor(run.pid), 0));
+}
+
+// Interrupted in the middle of a trial at the largest deck, the program ends within a moment,
+// long before the fifty trials asked for could have run, with what it had written so far.
+TEST(PosixSignals, InterruptMidDealEndsPromptlyWithWhatWasWritten) {
+  const std::string oneTrial = runWithFiles("100000 1\n").output;
+  const std::string startingDeck = oneTrial.substr(0, oneTrial.find(trial(1)));
+  WaitingRun run;
+  startWaiting(run, "100000 50\n");
+  // The starting deck is out once the file holds it; the first trial is then under way.
+  for (int waited = 0; contentsOf(run.outputPath).size() < startingDeck.size(); ++waited) {
+    ASSERT_LT(waited, PatienceMs);
+    usleep(1000);
+  }
+  const auto sent = std::chrono::steady_clock::now();
+  kill(run.pid, SIGTERM);
+  const int status = waitFor(run.pid);
+  const auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - sent);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_LT(delay.count(), 5000);
+  RecordProperty("delay_ms", static_cast<int>(delay.count()));
+  const std::string written = contentsOf(run.outputPath);
+  const std::size_t compared = std::min(written.size(), oneTrial.size() - ending.size());
+  EXPECT_GE(written.size(), startingDeck.size());
+  EXPECT_EQ(written.substr(0, compared), oneTrial.substr(0, compared));
+}
+
 // The soft limit alone, as `ulimit -S -s` sets it, or the hard limit too.
 void limitStack(rlim_t limit, bool hardToo) {
   rlimit stack{};
@@ -360,14 +492,19 @@ struct TerminalSession {
   std::string seen;
   std::size_t matched = 0;  // what `shows` has already accounted for
 
-  explicit TerminalSession(const char* language = "C.UTF-8", void (*prepare)() = nullptr) {
+  // `outputPath`, when given, takes the program's standard output instead of the terminal.
+  explicit TerminalSession(const char* language = "C.UTF-8", void (*prepare)() = nullptr,
+                           const char* outputPath = nullptr) {
     std::vector<char*> argv = commandLine();
     pid = forkpty(&terminal, nullptr, nullptr, nullptr);
     if (pid == 0) {
-      std::signal(SIGPIPE, SIG_DFL);
+      defaultSignals();
       setenv("LC_ALL", language, 1);
       if (prepare != nullptr) {
         prepare();
+      }
+      if (outputPath != nullptr) {
+        dup2(open(outputPath, O_WRONLY | O_TRUNC), STDOUT_FILENO);
       }
       execvp(argv[0], argv.data());
       _exit(127);
@@ -385,8 +522,9 @@ struct TerminalSession {
   bool type(std::string_view keys) {
     return write(terminal, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
   }
-  // Waits until `text` is on the screen after what was shown before.
-  bool shows(std::string_view text) {
+  // Waits until `text` is on the screen after what was shown before (or, without `wait`,
+  // whether it is there already).
+  bool shows(std::string_view text, bool wait = true) {
     for (;;) {
       const std::string shown = shownText(seen);
       const std::size_t at = shown.find(text, matched);
@@ -394,10 +532,26 @@ struct TerminalSession {
         matched = at + text.size();
         return true;
       }
-      if (!readMore(terminal, seen, PatienceMs)) {
+      if (!wait || !readMore(terminal, seen, PatienceMs)) {
         return false;
       }
     }
+  }
+  // Waits until the program waits for what is typed next. Wine's console shows nothing of
+  // that: a second is given to it instead, once it has left line mode.
+  void waitUntilReading() {
+    if (!runsUnderWine()) {
+      EXPECT_TRUE(waitsForInput(pid));
+      return;
+    }
+    for (int waited = 0; waited < PatienceMs; waited += 10) {
+      termios mode{};
+      if (tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ICANON) == 0) {
+        break;
+      }
+      usleep(10000);
+    }
+    usleep(1000 * 1000);
   }
   // Wine's console, which draws through control sequences, takes the terminal out of line mode
   // only once the program first reads, a moment after the prompt is shown; keys typed before
@@ -477,6 +631,39 @@ INSTANTIATE_TEST_SUITE_P(Locales, Terminal, testing::Values("C.UTF-8", "ja_JP.UT
                          [](const testing::TestParamInfo<const char*>& info) {
                            return std::string(info.index == 0 ? "Utf8" : "Japanese");
                          });
+
+// Ctrl+C at the prompt, with the output going to a file: the file gets everything up to and
+// including the prompt, and the program ends as Ctrl+C ends it.
+TEST_P(Terminal, CtrlCWritesOutWhatIsHeldForAFile) {
+  const std::string outputPath = temporaryFile("");
+  TerminalSession session(GetParam(), nullptr, outputPath.c_str());
+  ASSERT_GT(session.pid, 0);
+  session.waitUntilReading();
+  ASSERT_TRUE(session.type("5 2\r"));
+  session.waitUntilReading();
+  ASSERT_TRUE(session.type("\x03"));
+  EXPECT_TRUE(endedByCtrlC(session.end()));
+  EXPECT_EQ(contentsOf(outputPath), fiveCardsTwoTrialsThenWaiting);
+  unlink(outputPath.c_str());
+}
+
+// The trial at the largest deck takes a good part of a second: its header is on the screen
+// while it runs, not only once its deck follows.
+TEST_P(Terminal, ShowsATrialHeaderWhileTheTrialRuns) {
+  TerminalSession session(GetParam());
+  ASSERT_GT(session.pid, 0);
+  ASSERT_TRUE(session.shows("カード枚数：m =")) << session.seen;
+  session.letTheConsoleSettle();
+  ASSERT_TRUE(session.type("100000 2\r"));
+  bool headerAlone = false;
+  while (!session.shows("Ctrl+Cで終了します", false)) {
+    std::string shown = shownText(session.seen);
+    shown.erase(shown.find_last_not_of("\r\n ") + 1);
+    headerAlone = headerAlone || shown.ends_with("回目:");
+    ASSERT_TRUE(readMore(session.terminal, session.seen, PatienceMs)) << shown.size();
+  }
+  EXPECT_TRUE(headerAlone);
+}
 
 TEST(PosixTerminal, CtrlCEndsTheProgramBySigint) {
   TerminalSession session;
