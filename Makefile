@@ -11,33 +11,46 @@
 #   make clean      remove the build folder
 BUILD_DIR ?= build
 PREFIX ?= /usr/local
+WINDOWS ?= on
 FUZZ_SECONDS ?= 300
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
-CONFIGURE = cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
-.PHONY: all run test install uninstall package bench sanitize fuzz clean
+# Configures build folder $(1) with the cache settings $(2) only where it has no configuration
+# yet, holds other values for them, or the installed Debian packages changed since (so that what
+# install-deps has just added, GoogleTest or wine, is found). cmake --build itself configures
+# again when a CMakeLists.txt changed.
+configure = cache=$(1)/CMakeCache.txt; \
+  if ! test -f $$cache || test /var/lib/dpkg/status -nt $$cache || \
+     ! (for setting in $(2); do grep -qxF "$$setting" $$cache || exit 1; done); then \
+    cmake -S . -B $(1) $(addprefix -D,$(2)) >/dev/null; fi
+RELEASE = CMAKE_BUILD_TYPE:STRING=Release CMAKE_INSTALL_PREFIX:PATH=$(PREFIX)
+# The targets for developers and CI treat warnings as errors.
+DEVELOPER = DEAL_UNDER_WERROR:BOOL=ON
+WINDOWS_USE = $(if $(filter off OFF Off 0 no NO false FALSE,$(WINDOWS)),,windows)
+
+.PHONY: all run test install uninstall package bench sanitize fuzz format clean
 
 all:
 	@scripts/install-deps build
-	@$(CONFIGURE) >/dev/null
+	@$(call configure,$(BUILD_DIR),$(RELEASE))
 	@cmake --build $(BUILD_DIR) --target deal-under manual -j $(JOBS)
 	@echo "deal-under is built: $(BUILD_DIR)/deal-under (make run starts it, make install installs it)"
 
 run:
 	@scripts/install-deps build
-	@test -f $(BUILD_DIR)/CMakeCache.txt || $(CONFIGURE) >/dev/null
+	@$(call configure,$(BUILD_DIR),$(RELEASE))
 	@cmake --build $(BUILD_DIR) --target deal-under -j $(JOBS) >/dev/null
 	@./$(BUILD_DIR)/deal-under
 
-# Configured again each time, so that what install-deps has just added (GoogleTest, MinGW-w64,
-# wine) is found. Skipped tests are listed with their reasons at the end.
+# WINDOWS=off leaves out MinGW-w64, wine and the Windows build. Skipped tests are listed with
+# their reasons at the end.
 test:
-	@scripts/install-deps test
-	@$(CONFIGURE) >/dev/null
+	@scripts/install-deps test $(WINDOWS_USE)
+	@$(call configure,$(BUILD_DIR),$(RELEASE) $(DEVELOPER) DEAL_UNDER_WINDOWS:BOOL=$(WINDOWS))
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS); status=$$?; \
-	  scripts/skipped-tests $(BUILD_DIR); exit $$status
+	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --output-junit Testing/results.xml; \
+	  status=$$?; scripts/skipped-tests $(BUILD_DIR)/Testing/results.xml; exit $$status
 
 # Folders that an install may create, so that uninstall can take away those it did create.
 INSTALL_DIRS = share/doc/deal-under share/doc share/man/man1 share/man share bin .
@@ -58,7 +71,7 @@ uninstall:
 
 package:
 	@scripts/install-deps package
-	@$(CONFIGURE) >/dev/null
+	@$(call configure,$(BUILD_DIR),$(RELEASE))
 	cmake --build $(BUILD_DIR) --target deal-under manual -j $(JOBS)
 	cd $(BUILD_DIR) && cpack -G DEB -B packages
 	@if command -v x86_64-w64-mingw32-g++ >/dev/null; then \
@@ -70,7 +83,7 @@ package:
 # Benchmarks: Google Benchmark for the parts, hyperfine for whole runs (see bench/README.md).
 bench:
 	@scripts/install-deps bench
-	@$(CONFIGURE) >/dev/null
+	@$(call configure,$(BUILD_DIR),$(RELEASE) $(DEVELOPER))
 	cmake --build $(BUILD_DIR) --target deal-under deal_bench plain_deal write_floor -j $(JOBS)
 	./$(BUILD_DIR)/bench/deal_bench --benchmark_repetitions=5 \
 	  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
@@ -78,15 +91,14 @@ bench:
 
 sanitize:
 	@scripts/install-deps test
-	@test -f $(BUILD_DIR)/sanitize/CMakeCache.txt || \
-	  cmake -S . -B $(BUILD_DIR)/sanitize -DDEAL_UNDER_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@$(call configure,$(BUILD_DIR)/sanitize,CMAKE_BUILD_TYPE:STRING=RelWithDebInfo DEAL_UNDER_SANITIZE:BOOL=ON $(DEVELOPER))
 	cmake --build $(BUILD_DIR)/sanitize --target unit_tests -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR)/sanitize -L unit --output-on-failure -j $(JOBS)
 
 fuzz:
 	@scripts/install-deps fuzz
-	@test -f $(BUILD_DIR)/fuzz/CMakeCache.txt || \
-	  CXX=clang++ cmake -S . -B $(BUILD_DIR)/fuzz -DDEAL_UNDER_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@export CXX=clang++; \
+	  $(call configure,$(BUILD_DIR)/fuzz,CMAKE_BUILD_TYPE:STRING=RelWithDebInfo DEAL_UNDER_FUZZ:BOOL=ON $(DEVELOPER))
 	cmake --build $(BUILD_DIR)/fuzz --target fuzz_dialogue -j $(JOBS)
 	mkdir -p $(BUILD_DIR)/fuzz/corpus
 	$(BUILD_DIR)/fuzz/tests/fuzz/fuzz_dialogue $(BUILD_DIR)/fuzz/corpus tests/fuzz/corpus \
