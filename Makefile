@@ -52,22 +52,32 @@ test:
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --output-junit Testing/results.xml; \
 	  status=$$?; scripts/skipped-tests $(BUILD_DIR)/Testing/results.xml; exit $$status
 
-# Folders that an install may create, so that uninstall can take away those it did create.
+# What make install puts under PREFIX, after the install rules in CMakeLists.txt: uninstall
+# removes exactly these, with or without the build folder (tests/check-uninstall holds the two
+# to each other).
+INSTALLED_FILES = bin/deal-under share/man/man1/deal-under.1.gz share/doc/deal-under/README.md \
+  share/doc/deal-under/changelog.gz share/doc/deal-under/copyright
+# Of the folders that hold them and those above PREFIX, deepest first, make install notes in
+# INSTALL_RECORD the ones it made (keeping an earlier install's notes), and uninstall removes
+# those once empty: never a folder that was there before or that holds other files.
 INSTALL_DIRS = share/doc/deal-under share/doc share/man/man1 share/man share bin .
+INSTALL_RECORD = share/doc/deal-under/made-folders
+folders = { for dir in $(INSTALL_DIRS); do path="$(PREFIX)/$$dir"; echo "$${path%/.}"; done; \
+  path="$(PREFIX)"; while path="$${path%/*}"; [ -n "$$path" ]; do echo "$$path"; done; }
 
 install: all
-	@for dir in $(INSTALL_DIRS); do path="$(DESTDIR)$(PREFIX)/$$dir"; path="$${path%/.}"; \
-	  test -d "$$path" || echo "$$path"; done >$(BUILD_DIR)/install_dirs.txt
+	@{ cat "$(DESTDIR)$(PREFIX)/$(INSTALL_RECORD)" 2>/dev/null; \
+	  $(folders) | while read -r dir; do test -d "$(DESTDIR)$$dir" || echo "$$dir"; done; } \
+	  >$(BUILD_DIR)/made-folders
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix $(PREFIX)
-	@sed 's|^|$(DESTDIR)|' $(BUILD_DIR)/install_manifest.txt >$(BUILD_DIR)/installed_files.txt
+	@sort -u $(BUILD_DIR)/made-folders >"$(DESTDIR)$(PREFIX)/$(INSTALL_RECORD)"
 
-# cmake --install records every file it wrote (DESTDIR added above): exactly those go, then
-# the folders that the install made, once they are empty.
 uninstall:
-	@test -f $(BUILD_DIR)/installed_files.txt || { echo "no install is recorded in $(BUILD_DIR)"; exit 1; }
-	@xargs -r -d '\n' rm -fv <$(BUILD_DIR)/installed_files.txt
-	@xargs -r -d '\n' rmdir --ignore-fail-on-non-empty <$(BUILD_DIR)/install_dirs.txt 2>/dev/null || true
-	@rm -f $(BUILD_DIR)/install_manifest.txt $(BUILD_DIR)/installed_files.txt $(BUILD_DIR)/install_dirs.txt
+	@made=$$(cat "$(DESTDIR)$(PREFIX)/$(INSTALL_RECORD)" 2>/dev/null); \
+	  for file in $(INSTALLED_FILES) $(INSTALL_RECORD); do rm -fv "$(DESTDIR)$(PREFIX)/$$file"; done; \
+	  $(folders) | while read -r dir; do \
+	    if echo "$$made" | grep -qxF "$$dir"; then rmdir -v "$(DESTDIR)$$dir" 2>/dev/null || true; fi; \
+	  done
 
 package:
 	@scripts/install-deps package
