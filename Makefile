@@ -114,5 +114,10 @@ fuzz:
 	$(BUILD_DIR)/fuzz/tests/fuzz/fuzz_dialogue $(BUILD_DIR)/fuzz/corpus tests/fuzz/corpus \
 	  -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(BUILD_DIR)/fuzz/ -print_final_stats=1
 
+# Every C++ file, laid out by the rules in .clang-format.
+format:
+	@scripts/install-deps format
+	clang-format -i $(shell find src tests bench -name '*.cpp' -o -name '*.h')
+
 clean:
 	rm -rf $(BUILD_DIR)
