@@ -1,13 +1,16 @@
 # deal-under's make targets. A new user needs only the first three; each installs what it needs.
 #   make            build the program (release) into build/deal-under
 #   make run        build if needed, then start deal-under at the terminal
-#   make test       build if needed, then run every test
-#   make install    install deal-under and its manual page under PREFIX (/usr/local), honouring DESTDIR
-#   make uninstall  remove exactly what `make install` installed
+#   make test       build if needed, then run every test; WINDOWS=off leaves out the Windows
+#                   build and its tests under wine, and installs neither MinGW-w64 nor wine
+#   make install    install deal-under, its manual page and documents under PREFIX (/usr/local),
+#                   honouring DESTDIR
+#   make uninstall  remove what `make install` with the same PREFIX and DESTDIR installed
 #   make package    build/packages: a Debian package, and a Windows zip where MinGW-w64 is present
 #   make bench      the benchmarks and the figures table (bench/README.md)
 #   make sanitize   the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make fuzz       the dialogue fuzzed with libFuzzer for FUZZ_SECONDS
+#   make format     lay out every C++ file by .clang-format
 #   make clean      remove the build folder
 BUILD_DIR ?= build
 PREFIX ?= /usr/local
