@@ -30,6 +30,7 @@ configure = cache=$(1)/CMakeCache.txt; \
 RELEASE = CMAKE_BUILD_TYPE:STRING=Release CMAKE_INSTALL_PREFIX:PATH=$(PREFIX)
 # The targets for developers and CI treat warnings as errors.
 DEVELOPER = DEAL_UNDER_WERROR:BOOL=ON
+CHECKED = CMAKE_BUILD_TYPE:STRING=RelWithDebInfo $(DEVELOPER)
 WINDOWS_USE = $(if $(filter off OFF Off 0 no NO false FALSE,$(WINDOWS)),,windows)
 
 .PHONY: all run test install uninstall package bench sanitize fuzz format clean
@@ -104,14 +105,14 @@ bench:
 
 sanitize:
 	@scripts/install-deps test
-	@$(call configure,$(BUILD_DIR)/sanitize,CMAKE_BUILD_TYPE:STRING=RelWithDebInfo DEAL_UNDER_SANITIZE:BOOL=ON $(DEVELOPER))
+	@$(call configure,$(BUILD_DIR)/sanitize,$(CHECKED) DEAL_UNDER_SANITIZE:BOOL=ON)
 	cmake --build $(BUILD_DIR)/sanitize --target unit_tests -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR)/sanitize -L unit --output-on-failure -j $(JOBS)
 
 fuzz:
 	@scripts/install-deps fuzz
 	@export CXX=clang++; \
-	  $(call configure,$(BUILD_DIR)/fuzz,CMAKE_BUILD_TYPE:STRING=RelWithDebInfo DEAL_UNDER_FUZZ:BOOL=ON $(DEVELOPER))
+	  $(call configure,$(BUILD_DIR)/fuzz,$(CHECKED) DEAL_UNDER_FUZZ:BOOL=ON)
 	cmake --build $(BUILD_DIR)/fuzz --target fuzz_dialogue -j $(JOBS)
 	mkdir -p $(BUILD_DIR)/fuzz/corpus
 	$(BUILD_DIR)/fuzz/tests/fuzz/fuzz_dialogue $(BUILD_DIR)/fuzz/corpus tests/fuzz/corpus \
