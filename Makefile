@@ -1,64 +1,91 @@
 # deal-under's make targets. A new user needs only the first three; each installs what it needs.
 #   make            build the program (release) into build/deal-under
 #   make run        build if needed, then start deal-under at the terminal
-#   make test       build if needed, then run every test
-#   make install    install deal-under and its manual page under PREFIX (/usr/local), honouring DESTDIR
-#   make uninstall  remove exactly what `make install` installed
+#   make test       build if needed, then run every test; WINDOWS=off leaves out the Windows
+#                   build and its tests under wine, and installs neither MinGW-w64 nor wine
+#   make install    install deal-under, its manual page and documents under PREFIX (/usr/local),
+#                   honouring DESTDIR
+#   make uninstall  remove what `make install` with the same PREFIX and DESTDIR installed
 #   make package    build/packages: a Debian package, and a Windows zip where MinGW-w64 is present
 #   make bench      the benchmarks and the figures table (bench/README.md)
 #   make sanitize   the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make fuzz       the dialogue fuzzed with libFuzzer for FUZZ_SECONDS
+#   make format     lay out every C++ file by .clang-format
 #   make clean      remove the build folder
 BUILD_DIR ?= build
 PREFIX ?= /usr/local
+WINDOWS ?= on
 FUZZ_SECONDS ?= 300
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
-CONFIGURE = cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
-.PHONY: all run test install uninstall package bench sanitize fuzz clean
+# Configures build folder $(1) with the cache settings $(2) only where it has no configuration
+# yet, holds other values for them, or the installed Debian packages changed since (so that what
+# install-deps has just added, GoogleTest or wine, is found). cmake --build itself configures
+# again when a CMakeLists.txt changed.
+configure = cache=$(1)/CMakeCache.txt; \
+  if ! test -f $$cache || test /var/lib/dpkg/status -nt $$cache || \
+     ! (for setting in $(2); do grep -qxF "$$setting" $$cache || exit 1; done); then \
+    cmake -S . -B $(1) $(addprefix -D,$(2)) >/dev/null; fi
+RELEASE = CMAKE_BUILD_TYPE:STRING=Release CMAKE_INSTALL_PREFIX:PATH=$(PREFIX)
+# The targets for developers and CI treat warnings as errors.
+DEVELOPER = DEAL_UNDER_WERROR:BOOL=ON
+CHECKED = CMAKE_BUILD_TYPE:STRING=RelWithDebInfo $(DEVELOPER)
+WINDOWS_USE = $(if $(filter off OFF Off 0 no NO false FALSE,$(WINDOWS)),,windows)
+
+.PHONY: all run test install uninstall package bench sanitize fuzz format clean
 
 all:
 	@scripts/install-deps build
-	@$(CONFIGURE) >/dev/null
+	@$(call configure,$(BUILD_DIR),$(RELEASE))
 	@cmake --build $(BUILD_DIR) --target deal-under manual -j $(JOBS)
 	@echo "deal-under is built: $(BUILD_DIR)/deal-under (make run starts it, make install installs it)"
 
 run:
 	@scripts/install-deps build
-	@test -f $(BUILD_DIR)/CMakeCache.txt || $(CONFIGURE) >/dev/null
+	@$(call configure,$(BUILD_DIR),$(RELEASE))
 	@cmake --build $(BUILD_DIR) --target deal-under -j $(JOBS) >/dev/null
 	@./$(BUILD_DIR)/deal-under
 
-# Configured again each time, so that what install-deps has just added (GoogleTest, MinGW-w64,
-# wine) is found. Skipped tests are listed with their reasons at the end.
+# WINDOWS=off leaves out MinGW-w64, wine and the Windows build. Skipped tests are listed with
+# their reasons at the end.
 test:
-	@scripts/install-deps test
-	@$(CONFIGURE) >/dev/null
+	@scripts/install-deps test $(WINDOWS_USE)
+	@$(call configure,$(BUILD_DIR),$(RELEASE) $(DEVELOPER) DEAL_UNDER_WINDOWS:BOOL=$(WINDOWS))
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS); status=$$?; \
-	  scripts/skipped-tests $(BUILD_DIR); exit $$status
+	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --output-junit Testing/results.xml; \
+	  status=$$?; scripts/skipped-tests $(BUILD_DIR)/Testing/results.xml; exit $$status
 
-# Folders that an install may create, so that uninstall can take away those it did create.
+# What make install puts under PREFIX, after the install rules in CMakeLists.txt: uninstall
+# removes exactly these, with or without the build folder (tests/check-uninstall holds the two
+# to each other).
+INSTALLED_FILES = bin/deal-under share/man/man1/deal-under.1.gz share/doc/deal-under/README.md \
+  share/doc/deal-under/changelog.gz share/doc/deal-under/copyright
+# Of the folders that hold them and those above PREFIX, deepest first, make install notes in
+# INSTALL_RECORD the ones it made (keeping an earlier install's notes), and uninstall removes
+# those once empty: never a folder that was there before or that holds other files.
 INSTALL_DIRS = share/doc/deal-under share/doc share/man/man1 share/man share bin .
+INSTALL_RECORD = share/doc/deal-under/made-folders
+folders = { for dir in $(INSTALL_DIRS); do path="$(PREFIX)/$$dir"; echo "$${path%/.}"; done; \
+  path="$(PREFIX)"; while path="$${path%/*}"; [ -n "$$path" ]; do echo "$$path"; done; }
 
 install: all
-	@for dir in $(INSTALL_DIRS); do path="$(DESTDIR)$(PREFIX)/$$dir"; path="$${path%/.}"; \
-	  test -d "$$path" || echo "$$path"; done >$(BUILD_DIR)/install_dirs.txt
+	@{ cat "$(DESTDIR)$(PREFIX)/$(INSTALL_RECORD)" 2>/dev/null; \
+	  $(folders) | while read -r dir; do test -d "$(DESTDIR)$$dir" || echo "$$dir"; done; } \
+	  >$(BUILD_DIR)/made-folders
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix $(PREFIX)
-	@sed 's|^|$(DESTDIR)|' $(BUILD_DIR)/install_manifest.txt >$(BUILD_DIR)/installed_files.txt
+	@sort -u $(BUILD_DIR)/made-folders >"$(DESTDIR)$(PREFIX)/$(INSTALL_RECORD)"
 
-# cmake --install records every file it wrote (DESTDIR added above): exactly those go, then
-# the folders that the install made, once they are empty.
 uninstall:
-	@test -f $(BUILD_DIR)/installed_files.txt || { echo "no install is recorded in $(BUILD_DIR)"; exit 1; }
-	@xargs -r -d '\n' rm -fv <$(BUILD_DIR)/installed_files.txt
-	@xargs -r -d '\n' rmdir --ignore-fail-on-non-empty <$(BUILD_DIR)/install_dirs.txt 2>/dev/null || true
-	@rm -f $(BUILD_DIR)/install_manifest.txt $(BUILD_DIR)/installed_files.txt $(BUILD_DIR)/install_dirs.txt
+	@made=$$(cat "$(DESTDIR)$(PREFIX)/$(INSTALL_RECORD)" 2>/dev/null); \
+	  for file in $(INSTALLED_FILES) $(INSTALL_RECORD); do rm -fv "$(DESTDIR)$(PREFIX)/$$file"; done; \
+	  $(folders) | while read -r dir; do \
+	    if echo "$$made" | grep -qxF "$$dir"; then rmdir -v "$(DESTDIR)$$dir" 2>/dev/null || true; fi; \
+	  done
 
 package:
 	@scripts/install-deps package
-	@$(CONFIGURE) >/dev/null
+	@$(call configure,$(BUILD_DIR),$(RELEASE))
 	cmake --build $(BUILD_DIR) --target deal-under manual -j $(JOBS)
 	cd $(BUILD_DIR) && cpack -G DEB -B packages
 	@if command -v x86_64-w64-mingw32-g++ >/dev/null; then \
@@ -70,7 +97,7 @@ package:
 # Benchmarks: Google Benchmark for the parts, hyperfine for whole runs (see bench/README.md).
 bench:
 	@scripts/install-deps bench
-	@$(CONFIGURE) >/dev/null
+	@$(call configure,$(BUILD_DIR),$(RELEASE) $(DEVELOPER))
 	cmake --build $(BUILD_DIR) --target deal-under deal_bench plain_deal write_floor -j $(JOBS)
 	./$(BUILD_DIR)/bench/deal_bench --benchmark_repetitions=5 \
 	  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
@@ -78,19 +105,23 @@ bench:
 
 sanitize:
 	@scripts/install-deps test
-	@test -f $(BUILD_DIR)/sanitize/CMakeCache.txt || \
-	  cmake -S . -B $(BUILD_DIR)/sanitize -DDEAL_UNDER_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@$(call configure,$(BUILD_DIR)/sanitize,$(CHECKED) DEAL_UNDER_SANITIZE:BOOL=ON)
 	cmake --build $(BUILD_DIR)/sanitize --target unit_tests -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR)/sanitize -L unit --output-on-failure -j $(JOBS)
 
 fuzz:
 	@scripts/install-deps fuzz
-	@test -f $(BUILD_DIR)/fuzz/CMakeCache.txt || \
-	  CXX=clang++ cmake -S . -B $(BUILD_DIR)/fuzz -DDEAL_UNDER_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@export CXX=clang++; \
+	  $(call configure,$(BUILD_DIR)/fuzz,$(CHECKED) DEAL_UNDER_FUZZ:BOOL=ON)
 	cmake --build $(BUILD_DIR)/fuzz --target fuzz_dialogue -j $(JOBS)
 	mkdir -p $(BUILD_DIR)/fuzz/corpus
 	$(BUILD_DIR)/fuzz/tests/fuzz/fuzz_dialogue $(BUILD_DIR)/fuzz/corpus tests/fuzz/corpus \
 	  -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(BUILD_DIR)/fuzz/ -print_final_stats=1
+
+# Every C++ file, laid out by the rules in .clang-format.
+format:
+	@scripts/install-deps format
+	clang-format -i $(shell find src tests bench -name '*.cpp' -o -name '*.h')
 
 clean:
 	rm -rf $(BUILD_DIR)
