@@ -56,7 +56,7 @@ void BM_DealKernel(benchmark::State& state) {
   }
   auto deck = startingDeck(m);
   for (auto _ : state) {
-    dealUnderWith(kernel, *deck, m);
+    dealUnderWith(kernel, deck->cards, m);
     benchmark::DoNotOptimize(deck->cards[0]);
   }
   state.SetBytesProcessed(state.iterations() * (std::int64_t{m} * m / 2) * 4);

@@ -113,13 +113,13 @@ DealKernel fastestDealKernel() {
   return machineRuns(DealKernel::avx512) ? DealKernel::avx512 : DealKernel::plain;
 }
 
-void dealUnderWith(DealKernel kernel, Deck& deck, std::int32_t m) {
+void dealUnderWith(DealKernel kernel, std::int32_t* cards, std::int32_t m) {
   switch (kernel) {
 #ifdef DEAL_X86_KERNELS
     case DealKernel::avx512:
-      return dealUnderAvx512(deck.cards, m);
+      return dealUnderAvx512(cards, m);
 #endif
     default:
-      return dealUnderPlainly(deck.cards, m);
+      return dealUnderPlainly(cards, m);
   }
 }

@@ -11,7 +11,7 @@ void runTrial(Deck& deck, std::int32_t m) {
 
 void dealUnder(Deck& deck, std::int32_t m) {
   // Asking costs a load and a test of what the processor was found to have at start-up.
-  dealUnderWith(fastestDealKernel(), deck, m);
+  dealUnderWith(fastestDealKernel(), deck.cards, m);
 }
 
 void reverseDeck(Deck& deck, std::int32_t m) {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <random>
 
+#include "deck.h"
+
 namespace {
 
 constexpr std::int32_t Guard = -7;
@@ -35,8 +37,8 @@ void expectSameDeals(const Deck& start, std::int32_t m, int deals) {
   auto deck = std::make_unique<Deck>(start);
   auto reference = std::make_unique<Deck>(start);
   for (int d = 0; d < deals; ++d) {
-    dealUnderWith(EveryKernel::GetParam(), *deck, m);
-    dealUnderWith(DealKernel::plain, *reference, m);
+    dealUnderWith(EveryKernel::GetParam(), deck->cards, m);
+    dealUnderWith(DealKernel::plain, reference->cards, m);
     ASSERT_TRUE(std::equal(std::begin(deck->cards), std::end(deck->cards), reference->cards))
         << "m = " << m << ", deal " << d + 1;
   }

@@ -156,10 +156,10 @@ void fuzzTrial(const std::uint8_t* data, std::size_t size) {
 
   static Deck plain;
   layOut(plain, m);
-  dealUnderWith(DealKernel::plain, plain, m);
+  dealUnderWith(DealKernel::plain, plain.cards, m);
   if (machineRuns(DealKernel::avx512)) {
     layOut(deck, m);
-    dealUnderWith(DealKernel::avx512, deck, m);
+    dealUnderWith(DealKernel::avx512, deck.cards, m);
     require(std::equal(deck.cards, deck.cards + WatchedSlots, plain.cards));
   }
 }
