@@ -37,10 +37,11 @@ std::ptrdiff_t readBytes(void*, char* bytes, std::size_t capacity) {
   }
 }
 
-// A console on another code page hands over typed text converted with best-fit mapping, which
-// turns a full-width 5 into a plain one. Read as wide characters instead and convert them
-// strictly, so the number reader sees the bytes a Japanese console would give it; a character
-// with no Shift_JIS form becomes '?', which no number starts with.
+// A console hands over typed text converted to its code page with best-fit mapping, which
+// turns a full-width 5 into a plain one, and on the Japanese code page a superscript 2 too.
+// Read as wide characters instead and convert them strictly, so the number reader sees the
+// same Shift_JIS bytes whatever the code page; a character with no Shift_JIS form becomes '?',
+// which no number starts with.
 std::ptrdiff_t readWide(void*, char* bytes, std::size_t capacity) {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   wchar_t wide[ConsoleBufferSize / 2];  // a Shift_JIS character takes at most two bytes
@@ -102,12 +103,11 @@ bool reserveStack() {
   return true;
 }
 
-// Typed text is read as wide characters from a console on any code page but the Japanese one.
+// Typed text is read as wide characters from every console.
 InputDevice standardInput() {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode = 0;
-  const bool wide = GetConsoleMode(input, &mode) && GetConsoleCP() != JapaneseCodePage;
-  return {wide ? readWide : readBytes, nullptr};
+  return {GetConsoleMode(input, &mode) ? readWide : readBytes, nullptr};
 }
 
 // Any character device counts as a console and is written unbuffered; only a real console

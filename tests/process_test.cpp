@@ -426,13 +426,15 @@ TEST_P(Terminal, ShowsJapaneseAndEachPromptBeforeWaiting) {
   runFiveCardsTwoTrials(session);
 }
 
-// A full-width digit or space is not part of a number, whatever the console's code page.
-TEST_P(Terminal, RefusesFullWidthDigitsAndSpaces) {
+// A full-width digit or space, or a superscript digit, is not part of a number, whatever the
+// console's code page: no console may map it to its ASCII look-alike (which a Japanese one's
+// best-fit conversion does with the superscripts).
+TEST_P(Terminal, RefusesDigitsAndSpacesBeyondAscii) {
   TerminalSession session(GetParam());
   ASSERT_GT(session.pid, 0);
   ASSERT_TRUE(session.shows("カード枚数：m =")) << session.seen;
   session.letTheConsoleSettle();
-  for (std::string_view answer : {"５\r", "　7\r", "１２ 2\r"}) {
+  for (std::string_view answer : {"５\r", "　7\r", "１２ 2\r", "²3 1\r", "¹\r", "³\r"}) {
     ASSERT_TRUE(session.type(answer));
     EXPECT_TRUE(session.shows("数値を入力してください")) << answer << "\n" << session.seen;
     ASSERT_TRUE(session.shows("カード枚数：m =")) << session.seen;
