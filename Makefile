@@ -5,6 +5,7 @@
 #   make install    install deal-under and its manual page under PREFIX (/usr/local), honouring DESTDIR
 #   make uninstall  remove exactly what `make install` installed
 #   make package    build/packages: a Debian package, and a Windows zip where MinGW-w64 is present
+#   make cross      the program for Linux on 64-bit ARM and on s390x (big-endian), tested under qemu
 #   make bench      the benchmarks and the figures table (bench/README.md)
 #   make sanitize   the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make fuzz       the dialogue fuzzed with libFuzzer for FUZZ_SECONDS
@@ -16,7 +17,7 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 CONFIGURE = cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
-.PHONY: all run test install uninstall package bench sanitize fuzz clean
+.PHONY: all run test install uninstall package cross bench sanitize fuzz clean
 
 all:
 	@scripts/install-deps build
@@ -66,6 +67,18 @@ package:
 	  (cd $(BUILD_DIR)/windows && cpack -G ZIP -B ../packages); \
 	else echo "no MinGW-w64: the Windows zip is not built (Debian: g++-mingw-w64-x86-64)"; fi
 	@ls $(BUILD_DIR)/packages/*.deb $(BUILD_DIR)/packages/*.zip 2>/dev/null
+
+# Each processor's tree is configured again, as for make test; its unit and process tests run
+# under qemu-user. Skipped tests are listed with their reasons after each.
+CROSS_PRESETS = linux-aarch64 linux-s390x
+
+cross:
+	@scripts/install-deps cross
+	@for preset in $(CROSS_PRESETS); do \
+	  cmake --preset $$preset >/dev/null && cmake --build --preset $$preset -j $(JOBS) || exit 1; \
+	  ctest --preset $$preset -j $(JOBS); status=$$?; scripts/skipped-tests build/$$preset; \
+	  [ $$status -eq 0 ] || exit $$status; \
+	done
 
 # Benchmarks: Google Benchmark for the parts, hyperfine for whole runs (see bench/README.md).
 bench:
