@@ -4,7 +4,8 @@
 #   make test       build if needed, then run every test
 #   make install    install deal-under and its manual page under PREFIX (/usr/local), honouring DESTDIR
 #   make uninstall  remove exactly what `make install` installed
-#   make package    build/packages: a Debian package, and a Windows zip where MinGW-w64 is present
+#   make package    build/packages: a Debian package, an arm64 one and a Windows zip where their
+#                   cross compilers are present
 #   make cross      the program for Linux on 64-bit ARM and on s390x (big-endian), tested under qemu
 #   make bench      the benchmarks and the figures table (bench/README.md)
 #   make sanitize   the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
@@ -66,6 +67,11 @@ package:
 	  cmake --preset windows >/dev/null && cmake --build --preset windows && \
 	  (cd $(BUILD_DIR)/windows && cpack -G ZIP -B ../packages); \
 	else echo "no MinGW-w64: the Windows zip is not built (Debian: g++-mingw-w64-x86-64)"; fi
+	@if command -v aarch64-linux-gnu-g++ >/dev/null; then \
+	  cmake --preset linux-aarch64 >/dev/null && \
+	  cmake --build --preset linux-aarch64 --target deal-under manual -j $(JOBS) && \
+	  (cd $(BUILD_DIR)/linux-aarch64 && cpack -G DEB -B ../packages); \
+	else echo "no aarch64 cross compiler: the arm64 package is not built (Debian: g++-aarch64-linux-gnu)"; fi
 	@ls $(BUILD_DIR)/packages/*.deb $(BUILD_DIR)/packages/*.zip 2>/dev/null
 
 # Each processor's tree is configured again, as for make test; its unit and process tests run
