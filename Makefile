@@ -6,7 +6,9 @@
 #   make install    install deal-under, its manual page and documents under PREFIX (/usr/local),
 #                   honouring DESTDIR
 #   make uninstall  remove what `make install` with the same PREFIX and DESTDIR installed
-#   make package    build/packages: a Debian package, and a Windows zip where MinGW-w64 is present
+#   make package    build/packages: a Debian package, an arm64 one and a Windows zip where their
+#                   cross compilers are present
+#   make cross      the program for Linux on 64-bit ARM and on s390x (big-endian), tested under qemu
 #   make bench      the benchmarks and the figures table (bench/README.md)
 #   make sanitize   the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make fuzz       the dialogue fuzzed with libFuzzer for FUZZ_SECONDS
@@ -33,7 +35,7 @@ DEVELOPER = DEAL_UNDER_WERROR:BOOL=ON
 CHECKED = CMAKE_BUILD_TYPE:STRING=RelWithDebInfo $(DEVELOPER)
 WINDOWS_USE = $(if $(filter off OFF Off 0 no NO false FALSE,$(WINDOWS)),,windows)
 
-.PHONY: all run test install uninstall package bench sanitize fuzz format clean
+.PHONY: all run test install uninstall package cross bench sanitize fuzz format clean
 
 all:
 	@scripts/install-deps build
@@ -92,7 +94,24 @@ package:
 	  cmake --preset windows >/dev/null && cmake --build --preset windows && \
 	  (cd $(BUILD_DIR)/windows && cpack -G ZIP -B ../packages); \
 	else echo "no MinGW-w64: the Windows zip is not built (Debian: g++-mingw-w64-x86-64)"; fi
+	@if command -v aarch64-linux-gnu-g++ >/dev/null; then \
+	  cmake --preset linux-aarch64 >/dev/null && \
+	  cmake --build --preset linux-aarch64 --target deal-under manual -j $(JOBS) && \
+	  (cd $(BUILD_DIR)/linux-aarch64 && cpack -G DEB -B ../packages); \
+	else echo "no aarch64 cross compiler: the arm64 package is not built (Debian: g++-aarch64-linux-gnu)"; fi
 	@ls $(BUILD_DIR)/packages/*.deb $(BUILD_DIR)/packages/*.zip 2>/dev/null
+
+# Each processor's tree is configured again, as for make test; its unit and process tests run
+# under qemu-user. Skipped tests are listed with their reasons after each.
+CROSS_PRESETS = linux-aarch64 linux-s390x
+
+cross:
+	@scripts/install-deps cross
+	@for preset in $(CROSS_PRESETS); do \
+	  cmake --preset $$preset >/dev/null && cmake --build --preset $$preset -j $(JOBS) || exit 1; \
+	  ctest --preset $$preset -j $(JOBS); status=$$?; scripts/skipped-tests build/$$preset; \
+	  [ $$status -eq 0 ] || exit $$status; \
+	done
 
 # Benchmarks: Google Benchmark for the parts, hyperfine for whole runs (see bench/README.md).
 bench:

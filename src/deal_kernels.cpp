@@ -95,17 +95,20 @@ __attribute__((target("avx512f"))) void dealStepsAvx512(std::int32_t* cards, std
 
 }  // namespace
 
+// Every kernel has its case, so the compiler points out one that is added without it; where
+// the compiler cannot build the AVX-512 kernel (MSVC, other processors) its case falls back.
 bool machineRuns(DealKernel kernel) {
   switch (kernel) {
     case DealKernel::plain:
       return true;
-#ifdef DEAL_X86_KERNELS
     case DealKernel::avx512:
+#ifdef DEAL_X86_KERNELS
       return __builtin_cpu_supports("avx512f");
-#endif
-    default:
+#else
       return false;
+#endif
   }
+  return false;
 }
 
 DealKernel fastestDealKernel() {

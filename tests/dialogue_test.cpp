@@ -13,12 +13,7 @@
 
 namespace {
 
-std::string decodedShiftJis(std::string_view bytes) {
-  iconv_t decoder = iconv_open("UTF-8", "CP932");
-  if (decoder == reinterpret_cast<iconv_t>(-1)) {
-    ADD_FAILURE() << "no CP932 decoder";
-    return {};
-  }
+std::string decodedShiftJis(iconv_t decoder, std::string_view bytes) {
   std::string in(bytes);
   std::string out(4 * in.size(), '\0');
   char* from = in.data();
@@ -26,16 +21,22 @@ std::string decodedShiftJis(std::string_view bytes) {
   std::size_t fromLeft = in.size();
   std::size_t toLeft = out.size();
   const std::size_t converted = iconv(decoder, &from, &fromLeft, &to, &toLeft);
-  iconv_close(decoder);
   EXPECT_NE(converted, static_cast<std::size_t>(-1)) << "not Shift_JIS: " << bytes;
   out.resize(out.size() - toLeft);
   return out;
 }
 
+// The C library's decoders come with its installed copy; the cross libraries that qemu-user
+// runs a cross-build's tests on have none.
 TEST(Texts, ShowTheSameWordsInUtf8AsInShiftJis) {
-  for (const Text* text : texts::all) {
-    EXPECT_EQ(text->utf8, decodedShiftJis(text->shiftJis));
+  iconv_t decoder = iconv_open("UTF-8", "CP932");
+  if (decoder == reinterpret_cast<iconv_t>(-1)) {
+    GTEST_SKIP() << "the C library has no CP932 decoder here";
   }
+  for (const Text* text : texts::all) {
+    EXPECT_EQ(text->utf8, decodedShiftJis(decoder, text->shiftJis));
+  }
+  iconv_close(decoder);
 }
 
 InterruptFlag noInterrupt{0};

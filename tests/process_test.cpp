@@ -3,16 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <fcntl.h>
-#include <locale.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -451,15 +453,34 @@ void limitStack(rlim_t limit, bool hardToo) {
   setrlimit(RLIMIT_STACK, &stack);
 }
 
+// qemu-user keeps the stack limit to itself: it tells a process that lowering it worked and
+// leaves it as it was, so these tests cannot set the condition up under it.
+class PosixLimits : public testing::Test {
+ protected:
+  void SetUp() override {
+    rlimit before{};
+    getrlimit(RLIMIT_STACK, &before);
+    rlimit lowered = before;
+    lowered.rlim_cur = 300 * 1024;
+    rlimit after{};
+    const bool lowers = setrlimit(RLIMIT_STACK, &lowered) == 0 &&
+                        getrlimit(RLIMIT_STACK, &after) == 0 && after.rlim_cur == lowered.rlim_cur;
+    setrlimit(RLIMIT_STACK, &before);
+    if (!lowers) {
+      GTEST_SKIP() << "the stack limit cannot be lowered here (as under qemu-user)";
+    }
+  }
+};
+
 // The deck needs 400 KB of stack, more than a small limit allows until the program raises it.
-TEST(PosixLimits, SmallSoftStackLimitStillGivesEveryByte) {
+TEST_F(PosixLimits, SmallSoftStackLimitStillGivesEveryByte) {
   const Finished finished =
       runWithFiles("5 2\n", {.prepare = [] { limitStack(128 * 1024, false); }});
   EXPECT_EQ(finished.output, fiveCardsTwoTrials);
   EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
 }
 
-TEST(PosixLimits, StackHardLimitTooSmallEndsBeforeAnyOutput) {
+TEST_F(PosixLimits, StackHardLimitTooSmallEndsBeforeAnyOutput) {
   const Finished finished =
       runWithFiles("5 2\n", {.prepare = [] { limitStack(256 * 1024, true); }});
   EXPECT_EQ(finished.output, "");
@@ -575,16 +596,41 @@ struct TerminalSession {
   }
 };
 
+// A locale's name as `locale -a` spells it: "ja_jp.utf8" for "ja_JP.UTF-8".
+std::string localeKey(std::string_view name) {
+  std::string key;
+  for (char c : name) {
+    if (c != '-') {
+      key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  return key;
+}
+
+// Whether the machine has the locale, as its `locale -a` lists it: the programs under test read
+// the machine's locales, which this test's own C library may not (a big-endian one under
+// qemu-user cannot).
+bool localeInstalled(std::string_view name) {
+  FILE* list = popen("locale -a", "r");
+  if (list == nullptr) {
+    return false;
+  }
+  bool found = false;
+  for (char line[256]; std::fgets(line, sizeof line, list) != nullptr;) {
+    found = found || localeKey(std::string_view(line, std::strcspn(line, "\n"))) == localeKey(name);
+  }
+  pclose(list);
+  return found;
+}
+
 // Under wine the locale sets the console's code page: 437 for the first, 932 (Japanese) for the
 // second; a native program shows the same either way.
 class Terminal : public testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    locale_t available = newlocale(LC_ALL_MASK, GetParam(), nullptr);
-    if (available == nullptr) {
+    if (!localeInstalled(GetParam())) {
       GTEST_SKIP() << "the locale " << GetParam() << " is not installed";
     }
-    freelocale(available);
   }
 };
 
@@ -609,13 +655,15 @@ TEST_P(Terminal, ShowsJapaneseAndEachPromptBeforeWaiting) {
   runFiveCardsTwoTrials(session);
 }
 
-// A full-width digit or space is not part of a number, whatever the console's code page.
-TEST_P(Terminal, RefusesFullWidthDigitsAndSpaces) {
+// A full-width digit or space, or a superscript digit, is not part of a number, whatever the
+// console's code page: no console may map it to its ASCII look-alike (which a Japanese one's
+// best-fit conversion does with the superscripts).
+TEST_P(Terminal, RefusesDigitsAndSpacesBeyondAscii) {
   TerminalSession session(GetParam());
   ASSERT_GT(session.pid, 0);
   ASSERT_TRUE(session.shows("カード枚数：m =")) << session.seen;
   session.letTheConsoleSettle();
-  for (std::string_view answer : {"５\r", "　7\r", "１２ 2\r"}) {
+  for (std::string_view answer : {"５\r", "　7\r", "１２ 2\r", "²3 1\r", "¹\r", "³\r"}) {
     ASSERT_TRUE(session.type(answer));
     EXPECT_TRUE(session.shows("数値を入力してください")) << answer << "\n" << session.seen;
     ASSERT_TRUE(session.shows("カード枚数：m =")) << session.seen;
