@@ -109,7 +109,8 @@ cross:
 	@scripts/install-deps cross
 	@for preset in $(CROSS_PRESETS); do \
 	  cmake --preset $$preset >/dev/null && cmake --build --preset $$preset -j $(JOBS) || exit 1; \
-	  ctest --preset $$preset -j $(JOBS); status=$$?; scripts/skipped-tests build/$$preset; \
+	  ctest --preset $$preset -j $(JOBS) --output-junit Testing/results.xml; status=$$?; \
+	  scripts/skipped-tests build/$$preset/Testing/results.xml; \
 	  [ $$status -eq 0 ] || exit $$status; \
 	done
 
@@ -117,7 +118,7 @@ cross:
 bench:
 	@scripts/install-deps bench
 	@$(call configure,$(BUILD_DIR),$(RELEASE) $(DEVELOPER))
-	cmake --build $(BUILD_DIR) --target deal-under deal_bench plain_deal write_floor -j $(JOBS)
+	cmake --build $(BUILD_DIR) --target deal-under deal_bench plain_deal write_floor terminal_bench -j $(JOBS)
 	./$(BUILD_DIR)/bench/deal_bench --benchmark_repetitions=5 \
 	  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 	bench/run.sh $(BUILD_DIR)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The figures table: the deal against its bare memmove kernel (Google Benchmark), then whole runs
-# of deal-under against the plain printf/scanf version and against the write floor, output to a file.
+# of deal-under against the plain printf/scanf version and against the write floor, output to a
+# file and at a terminal.
 # Usage: bench/run.sh BUILD_DIR   (needs hyperfine and GNU time: apt-get install hyperfine time)
 set -euo pipefail
 build=${1:-build}
@@ -77,3 +78,21 @@ deal_kib=$(peak_kib "$deal")
 plain_kib=$(peak_kib "$plain")
 printf '%-34s %8s KiB %8s KiB %12s %7.3f %7s\n' "peak memory m=100000 n=3 / plain" \
   "$deal_kib" "$plain_kib" "-" "$(awk -v d="$deal_kib" -v p="$plain_kib" 'BEGIN { print d / p }')" "-"
+
+# At a terminal: from the answers to the next prompt, with a reader that drains the pseudo-
+# terminal as fast as it fills; deal-under against the plain version (whose C library buffers a
+# terminal by lines) and the floor (the same bytes written in pieces of the gathered size).
+printf '\n%-12s %-26s %9s %7s %9s %10s\n' answers "at a terminal" seconds "/ plain" writes bytes
+for answers in "10 100000" "100 10000" "1000 1000" "100000 4"; do
+  printf '%s\n' "$answers" | "$deal" >"$work/sample"
+  "$build/bench/terminal_bench" "$rounds" "$answers" "$floor" "$work/sample" "$deal" "$plain" |
+    awk -F'\t' '{ n = split($2, path, "/"); printf "%-12s %-26s %9.4f %7.3f %9s %10s\n", $1, path[n], $3, $4, $5, $6 }'
+done
+
+# The Windows program at wine's console, where every write is dear, where both are at hand.
+exe=$build/windows/deal-under.exe
+if [[ -x $exe ]] && command -v wine >/dev/null; then
+  "$build/bench/terminal_bench" "$rounds" "1000 10" - - \
+    "$PWD/tests/under-wine $(realpath "$build/wineprefix") $(realpath "$exe")" |
+    awk -F'\t' '{ printf "%-12s %-26s %9.4f\n", $1, "deal-under.exe at wine", $3 }'
+fi

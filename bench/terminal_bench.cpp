@@ -4,10 +4,10 @@
 // write system calls each made (from /proc/PID/io) and the bytes the screen received.
 //
 // Usage: terminal_bench ROUNDS ANSWERS FLOOR SAMPLE PROGRAM... where each PROGRAM is one word
-// or several joined by spaces (such as a wine command). FLOOR, when not "-", is write_floor: it
-// writes the bytes of the file SAMPLE (the first program's output for the same answers, written
-// into a file) in pieces of GatherCapacity bytes, as many as the first program's screen
-// received: what the system calls and the terminal alone cost.
+// or several joined by spaces (such as a wine command); ratios are to the last. FLOOR, when not
+// "-", is write_floor: it writes the bytes of the file SAMPLE (the first program's output for
+// the same answers, written into a file) in pieces of GatherCapacity bytes, as many as the first
+// program's screen received: what the system calls and the terminal alone cost.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +21,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "console.h"
@@ -89,8 +90,21 @@ void stop(pid_t pid, int terminal) {
   close(terminal);
 }
 
-// Both programs end their prompt for m with these bytes, whatever their encoding.
-constexpr std::string_view CardPrompt = "m = ";
+// Every program's prompt for m holds these bytes, whatever its encoding. (Wine's console draws
+// the closing space as a move of the cursor.)
+constexpr std::string_view CardPrompt = "m =";
+
+// Wine's console leaves line mode only once the program reads, a moment after the prompt shows;
+// keys typed before that would be read as a plain line.
+void waitForWineConsole(int terminal, const std::string& seen) {
+  if (seen.find('\x1B') == std::string::npos) {
+    return;
+  }
+  termios mode{};
+  while (tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ICANON) != 0) {
+    usleep(1000);
+  }
+}
 
 Measure runDialogue(const std::string& command, const std::string& answers) {
   int terminal = -1;
@@ -102,6 +116,7 @@ Measure runDialogue(const std::string& command, const std::string& answers) {
       std::exit(1);
     }
   }
+  waitForWineConsole(terminal, seen);
   const std::size_t before = seen.size();
   const Clock::time_point typed = Clock::now();
   const std::string keys = answers + "\r";
@@ -168,16 +183,17 @@ int main(int argc, char** argv) {
       seconds[p].push_back(last[p].seconds);
     }
   }
-  // One line a program: answers, program, median seconds, ratio to the first, writes, bytes.
-  const double first = median(seconds[0]);
+  // One line a program: answers, program, median seconds, ratio to the last program (the
+  // reference), writes, bytes.
+  const double reference = median(seconds[programs.size() - 1]);
   for (std::size_t p = 0; p < programs.size(); ++p) {
     std::printf("%s\t%s\t%.4f\t%.3f\t%ld\t%zu\n", answers.c_str(), programs[p].c_str(),
-                median(seconds[p]), median(seconds[p]) / first, last[p].writes, last[p].bytes);
+                median(seconds[p]), median(seconds[p]) / reference, last[p].writes, last[p].bytes);
   }
   if (floor != "-") {
     const std::size_t p = programs.size();
     std::printf("%s\tfloor\t%.4f\t%.3f\t-\t%zu\n", answers.c_str(), median(seconds[p]),
-                median(seconds[p]) / first, last[p].bytes);
+                median(seconds[p]) / reference, last[p].bytes);
   }
   return 0;
 }

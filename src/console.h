@@ -62,7 +62,8 @@ ConsoleOutput openOutput(OutputDevice device);
 // a console is shown, so that a prompt is on the screen before the program waits for its answer.
 ConsoleInput openInput(InputDevice device, ConsoleOutput* shownBeforeWaiting);
 
-// Each of these is one formatted write, never split between two device writes at a console.
+// Each of these is one formatted write. At a console its pieces (a text, a number, a card) are
+// never split between two device writes, so no write ends inside a character.
 void writeText(ConsoleOutput& output, const Text& text);
 // The text's "%d" is replaced by the number.
 void writeText(ConsoleOutput& output, const Text& text, std::int32_t number);

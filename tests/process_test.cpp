@@ -419,11 +419,15 @@ TEST(PosixSignals, AnIgnoredHangupStaysIgnored) {
 // Interrupted in the middle of a trial at the largest deck, the program ends within a moment,
 // long before the fifty trials asked for could have run, with what it had written so far.
 TEST(PosixSignals, InterruptMidDealEndsPromptlyWithWhatWasWritten) {
-  const std::string oneTrial = runWithFiles("100000 1\n").output;
-  const std::string startingDeck = oneTrial.substr(0, oneTrial.find(trial(1)));
+  std::string startingDeck = banner + askM + askN + before;
+  for (int card = 1; card <= 100000; ++card) {
+    const std::string digits = std::to_string(card);
+    startingDeck += std::string(5 - std::min<std::size_t>(digits.size(), 5), ' ') + digits;
+  }
   WaitingRun run;
   startWaiting(run, "100000 50\n");
-  // The starting deck is out once the file holds it; the first trial is then under way.
+  // The file holds the whole starting deck once the first trial's deck pushes its tail out of
+  // the 512 held bytes: the second trial is then under way.
   for (int waited = 0; contentsOf(run.outputPath).size() < startingDeck.size(); ++waited) {
     ASSERT_LT(waited, PatienceMs);
     usleep(1000);
@@ -436,10 +440,13 @@ TEST(PosixSignals, InterruptMidDealEndsPromptlyWithWhatWasWritten) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   EXPECT_LT(delay.count(), 5000);
   RecordProperty("delay_ms", static_cast<int>(delay.count()));
+  // The starting deck, then the first trial's header and deck and at most the second's, cut
+  // where it stopped.
   const std::string written = contentsOf(run.outputPath);
-  const std::size_t compared = std::min(written.size(), oneTrial.size() - ending.size());
-  EXPECT_GE(written.size(), startingDeck.size());
-  EXPECT_EQ(written.substr(0, compared), oneTrial.substr(0, compared));
+  EXPECT_EQ(written.substr(0, startingDeck.size()), startingDeck);
+  const std::string_view rest = std::string_view(written).substr(startingDeck.size());
+  EXPECT_EQ(rest.substr(0, trial(1).size()), trial(1));
+  EXPECT_EQ(rest.find(trial(3)), std::string_view::npos);
 }
 
 // The soft limit alone, as `ulimit -S -s` sets it, or the hard limit too.
@@ -702,7 +709,7 @@ TEST_P(Terminal, ShowsATrialHeaderWhileTheTrialRuns) {
   ASSERT_GT(session.pid, 0);
   ASSERT_TRUE(session.shows("カード枚数：m =")) << session.seen;
   session.letTheConsoleSettle();
-  ASSERT_TRUE(session.type("100000 2\r"));
+  ASSERT_TRUE(session.type("100000 1\r"));
   bool headerAlone = false;
   while (!session.shows("Ctrl+Cで終了します", false)) {
     std::string shown = shownText(session.seen);

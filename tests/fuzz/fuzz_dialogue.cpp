@@ -4,7 +4,9 @@
 // m alone, and each deal kernel must leave the deck as the plain one does.
 //
 // Input layout: byte 0 chooses the device (bit 0: console, bit 1: UTF-8 screen, bit 2: the
-// last read fails), byte 1 the size of each device read (0 for 512), the rest is typed.
+// last read fails, bit 3: the user interrupts the program while it waits after the last piece,
+// instead of the input ending), byte 1 the size of each device read (0 for 512), the rest is
+// typed.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -108,19 +110,28 @@ void fuzzDialogue(const std::uint8_t* data, std::size_t size) {
     typed.reads.emplace_back(reinterpret_cast<const char*>(data) + at,
                              std::min(readSize, size - at));
   }
+  InterruptFlag interrupt{0};
+  if ((device & 8) != 0) {
+    typed.interrupt = &interrupt;
+    typed.interruptedRead = typed.reads.size();
+  }
   MemoryOutput shown;
   shown.room = OutputRoom;
   ConsoleOutput output = openOutput(deviceFor(shown, screen));
   ConsoleInput input = openInput(deviceFor(typed), &output);
-  InterruptFlag noInterrupt{0};
 
-  const int status = runDialogue(input, output, noInterrupt);
+  const int status = runDialogue(input, output, interrupt);
 
-  // Only a failed write or the end of the input ends the dialogue; all of the input is read
-  // unless a Ctrl+Z ended it early.
-  if (output.failed) {
+  // Only a failed write, the end of the input or the interrupt ends the dialogue; all of the
+  // input is read unless a Ctrl+Z ended it early. Interrupted while waiting, the output ends
+  // with the question it waited on.
+  if (output.failed || interrupted(interrupt)) {
     require(status == 1);
-  } else {
+  }
+  if (interrupted(interrupt) && !output.failed) {
+    const std::string all = shown.delivered();
+    require(all.size() >= 3 && all.compare(all.size() - 3, 3, " = ") == 0);
+  } else if (!output.failed) {
     require(input.ended && status == (input.failed ? 1 : 0));
     const bool ctrlZ = std::find(data + 2, data + size, 0x1A) != data + size;
     require(ctrlZ || typed.reads.empty());
