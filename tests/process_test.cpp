@@ -572,22 +572,18 @@ struct TerminalSession {
       EXPECT_TRUE(waitsForInput(pid));
       return;
     }
-    for (int waited = 0; waited < PatienceMs; waited += 10) {
-      termios mode{};
-      if (tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ICANON) == 0) {
-        break;
-      }
-      usleep(10000);
-    }
+    waitUntilOutOfLineMode();
     usleep(1000 * 1000);
   }
   // Wine's console, which draws through control sequences, takes the terminal out of line mode
   // only once the program first reads, a moment after the prompt is shown; keys typed before
   // that would be read as a plain line. A native program draws nothing and keeps line mode.
   void letTheConsoleSettle() {
-    if (seen.find('\x1B') == std::string::npos) {
-      return;
+    if (seen.find('\x1B') != std::string::npos) {
+      waitUntilOutOfLineMode();
     }
+  }
+  void waitUntilOutOfLineMode() {
     for (int waited = 0; waited < PatienceMs; waited += 10) {
       termios mode{};
       if (tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ICANON) == 0) {
