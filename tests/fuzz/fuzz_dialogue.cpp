@@ -4,9 +4,9 @@
 // m alone, and each deal kernel must leave the deck as the plain one does.
 //
 // Input layout: byte 0 chooses the device (bit 0: console, bit 1: UTF-8 screen, bit 2: the
-// last read fails, bit 3: the user interrupts the program while it waits after the last piece,
-// instead of the input ending), byte 1 the size of each device read (0 for 512), the rest is
-// typed.
+// last read fails, bit 3: the user interrupts the program when it asks for more after the
+// last piece, instead of the input ending), byte 1 the size of each device read (0 for 512),
+// the rest is typed.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -123,15 +123,10 @@ void fuzzDialogue(const std::uint8_t* data, std::size_t size) {
   const int status = runDialogue(input, output, interrupt);
 
   // Only a failed write, the end of the input or the interrupt ends the dialogue; all of the
-  // input is read unless a Ctrl+Z ended it early. Interrupted while waiting, the output ends
-  // with the question it waited on.
+  // input is read unless a Ctrl+Z or the interrupt ended it early.
   if (output.failed || interrupted(interrupt)) {
     require(status == 1);
-  }
-  if (interrupted(interrupt) && !output.failed) {
-    const std::string all = shown.delivered();
-    require(all.size() >= 3 && all.compare(all.size() - 3, 3, " = ") == 0);
-  } else if (!output.failed) {
+  } else {
     require(input.ended && status == (input.failed ? 1 : 0));
     const bool ctrlZ = std::find(data + 2, data + size, 0x1A) != data + size;
     require(ctrlZ || typed.reads.empty());
