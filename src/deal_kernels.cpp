@@ -78,10 +78,10 @@ __attribute__((target("avx512f"))) void dealStepsAvx512(std::int32_t* cards, std
     const std::int32_t b = i / Lanes;
     __mmask16 onTable = static_cast<__mmask16>((1u << (i % Lanes)) - 1);
     if (b < lastBlock) {
-      const __m512i first = _mm512_load_si512(blocks + b);
+      const __m512i current = _mm512_load_si512(blocks + b);
       const __m512i second = b + 1 < lastBlock ? _mm512_load_si512(blocks + b + 1) : tail;
-      const __m512i moved = shiftedIn(second, first);
-      _mm512_store_si512(blocks + b, _mm512_mask_mov_epi32(moved, onTable, first));
+      const __m512i moved = shiftedIn(second, current);
+      _mm512_store_si512(blocks + b, _mm512_mask_mov_epi32(moved, onTable, current));
       moveBlocksUp(blocks, b + 1, lastBlock, second, tail);
       onTable = 0;
     }

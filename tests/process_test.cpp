@@ -296,26 +296,6 @@ void makeNonBlocking(int fd) {
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
-// A descriptor that an earlier program left non-blocking has nothing to give yet, or no room
-// yet: the program waits for it rather than taking that for a failure.
-TEST(PosixStreams, WaitsForANonBlockingInput) {
-  int toProgram[2];
-  ASSERT_EQ(pipe2(toProgram, O_CLOEXEC), 0);
-  makeNonBlocking(toProgram[0]);
-  const std::string outputPath = temporaryFile("");
-  const int out = open(outputPath.c_str(), O_WRONLY | O_CLOEXEC);
-  const pid_t pid = start(toProgram[0], out);
-  ASSERT_NE(pid, -1);
-  close(toProgram[0]);
-  close(out);
-  usleep(300 * 1000);
-  ASSERT_EQ(write(toProgram[1], "5 2\n", 4), 4);
-  close(toProgram[1]);
-  EXPECT_TRUE(exitedWith(waitFor(pid), 0));
-  EXPECT_EQ(contentsOf(outputPath), fiveCardsTwoTrials);
-  unlink(outputPath.c_str());
-}
-
 struct PipedRun {
   pid_t pid = -1;
   int output = -1;  // the read end of the program's output
@@ -386,6 +366,19 @@ void startWaiting(WaitingRun& run, std::string_view typed, void (*prepare)() = n
   close(toProgram[0]);
   close(out);
   ASSERT_NE(run.pid, -1);
+}
+
+// A descriptor that an earlier program left non-blocking has nothing to give yet, or no room
+// yet: the program waits for it rather than taking that for a failure.
+TEST(PosixStreams, WaitsForANonBlockingInput) {
+  WaitingRun run;
+  startWaiting(run, "", [] { makeNonBlocking(STDIN_FILENO); });
+  usleep(300 * 1000);
+  ASSERT_EQ(write(run.typing, "5 2\n", 4), 4);
+  close(run.typing);
+  run.typing = -1;
+  EXPECT_TRUE(exitedWith(waitFor(run.pid), 0));
+  EXPECT_EQ(contentsOf(run.outputPath), fiveCardsTwoTrials);
 }
 
 // Each signal that asks a program to stop, sent while it waits for an answer, leaves in the file
