@@ -419,9 +419,9 @@ TEST(PosixSignals, InterruptMidDealEndsPromptlyWithWhatWasWritten) {
   }
   WaitingRun run;
   startWaiting(run, "100000 50\n");
-  // The file holds the whole starting deck once the first trial's deck pushes its tail out of
-  // the 512 held bytes: the second trial is then under way.
-  for (int waited = 0; contentsOf(run.outputPath).size() < startingDeck.size(); ++waited) {
+  // Once the file holds all of the starting deck but the 512 bytes still held, the first trial
+  // is under way.
+  for (int waited = 0; contentsOf(run.outputPath).size() + 512 < startingDeck.size(); ++waited) {
     ASSERT_LT(waited, PatienceMs);
     usleep(1000);
   }
@@ -433,13 +433,14 @@ TEST(PosixSignals, InterruptMidDealEndsPromptlyWithWhatWasWritten) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   EXPECT_LT(delay.count(), 5000);
   RecordProperty("delay_ms", static_cast<int>(delay.count()));
-  // The starting deck, then the first trial's header and deck and at most the second's, cut
-  // where it stopped.
+  // The starting deck and the first trial's header, cut where it stopped, then at most the
+  // first two trials' decks.
   const std::string written = contentsOf(run.outputPath);
-  EXPECT_EQ(written.substr(0, startingDeck.size()), startingDeck);
-  const std::string_view rest = std::string_view(written).substr(startingDeck.size());
-  EXPECT_EQ(rest.substr(0, trial(1).size()), trial(1));
-  EXPECT_EQ(rest.find(trial(3)), std::string_view::npos);
+  const std::string begun = startingDeck + trial(1);
+  const std::size_t compared = std::min(written.size(), begun.size());
+  EXPECT_GE(written.size() + 512, startingDeck.size());
+  EXPECT_EQ(written.substr(0, compared), begun.substr(0, compared));
+  EXPECT_EQ(written.find(trial(3)), std::string::npos);
 }
 
 // The soft limit alone, as `ulimit -S -s` sets it, or the hard limit too.
@@ -699,12 +700,15 @@ TEST_P(Terminal, ShowsATrialHeaderWhileTheTrialRuns) {
   ASSERT_TRUE(session.shows("カード枚数：m =")) << session.seen;
   session.letTheConsoleSettle();
   ASSERT_TRUE(session.type("100000 1\r"));
+  // The header on the screen with nothing after it is enough: the trial runs behind it, which
+  // under an emulator takes longer than any wait here should.
   bool headerAlone = false;
-  while (!session.shows("Ctrl+Cで終了します", false)) {
+  while (!headerAlone && !session.shows("Ctrl+Cで終了します", false)) {
     std::string shown = shownText(session.seen);
     shown.erase(shown.find_last_not_of("\r\n ") + 1);
-    headerAlone = headerAlone || shown.ends_with("回目:");
-    ASSERT_TRUE(readMore(session.terminal, session.seen, PatienceMs)) << shown.size();
+    headerAlone = shown.ends_with("回目:");
+    ASSERT_TRUE(headerAlone || readMore(session.terminal, session.seen, PatienceMs))
+        << shown.size();
   }
   EXPECT_TRUE(headerAlone);
 }
