@@ -1,0 +1,115 @@
+#pragma once
+// What the process tests share: starting the built program on files, pipes and a
+// pseudo-terminal, and reading back what it did. The program's command comes after the test
+// options on the command line (main, in process_harness.cpp, takes it).
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "written_texts.h"
+
+// The program to run and its arguments.
+extern std::vector<std::string> programCommand;
+
+inline const std::string fiveCardsTwoTrials =
+    banner + askM + askN + before + "    1    2    3    4    5" + trial(1) +
+    "    2    4    5    3    1" + trial(2) + "    4    3    1    5    2" + ending;
+
+// Everything in tests stays bounded: a program that stops answering fails the test, it does
+// not hang it.
+inline constexpr int PatienceMs = 20000;
+
+// Everything of the run of five cards and two trials up to and including the next question,
+// as an interrupt there leaves it.
+inline const std::string fiveCardsTwoTrialsThenWaiting =
+    fiveCardsTwoTrials.substr(0, fiveCardsTwoTrials.size() - 2);
+
+struct Finished {
+  std::string output;
+  std::string errors;
+  int status;
+};
+
+// Where the program's standard streams go instead of the test's own files.
+struct Redirection {
+  const char* input = nullptr;   // instead of a file holding what is typed
+  const char* output = nullptr;  // instead of a file the test reads back
+  void (*prepare)() = nullptr;   // see start()
+};
+
+struct PipedRun {
+  pid_t pid = -1;
+  int output = -1;  // the read end of the program's output
+};
+
+// The program on a pipe that holds `typed` and stays open, so that it goes on to wait for more,
+// with its output into a file. A program still running at the end is killed.
+struct WaitingRun {
+  pid_t pid = -1;
+  int typing = -1;  // the write end of the program's input
+  std::string outputPath;
+  ~WaitingRun();
+};
+
+// A session at a terminal: the program sees a pseudo-terminal as its console. `language` is
+// the locale, which gives the Windows build under wine its console code page.
+struct TerminalSession {
+  pid_t pid = -1;
+  int terminal = -1;
+  std::string seen;
+  std::size_t matched = 0;  // what `shows` has already accounted for
+
+  // `outputPath`, when given, takes the program's standard output instead of the terminal.
+  explicit TerminalSession(const char* language = "C.UTF-8", void (*prepare)() = nullptr,
+                           const char* outputPath = nullptr);
+  ~TerminalSession();
+  bool type(std::string_view keys);
+  // Waits until `text` is on the screen after what was shown before (or, without `wait`,
+  // whether it is there already).
+  bool shows(std::string_view text, bool wait = true);
+  // Waits until the program waits for what is typed next.
+  void waitUntilReading();
+  // Wine's console, which draws through control sequences, takes the terminal out of line mode
+  // only once the program first reads, a moment after the prompt is shown; keys typed before
+  // that would be read as a plain line. A native program draws nothing and keeps line mode.
+  void letTheConsoleSettle();
+  void waitUntilOutOfLineMode();
+  int end();
+};
+
+std::vector<char*> commandLine();
+// The program starts as from an interactive shell: every signal takes its default action and
+// none is blocked, whatever the test runner was given.
+void defaultSignals();
+// Starts the program on the given descriptors; `prepare`, when given, runs in the new process
+// just before the program does, to hand it a limit or descriptor state a parent might.
+pid_t start(int input, int output, int errors = STDERR_FILENO, void (*prepare)() = nullptr);
+int waitFor(pid_t pid);
+std::string temporaryFile(std::string_view contents);
+std::string contentsOf(const std::string& path);
+// Input from a file, output and errors to files, unless redirected.
+Finished runWithFiles(std::string_view typed, Redirection redirection = {});
+// Adds what arrives next to `seen`; false when nothing comes in time or the other end closed.
+bool readMore(int fd, std::string& seen, int waitMs);
+// Reads what arrives until `wanted` has been seen or the wait runs out.
+bool readUntil(int fd, std::string& seen, std::string_view wanted, int waitMs = PatienceMs);
+bool exitedWith(int status, int code);
+bool runsUnderWine();
+bool endedByCtrlC(int status);
+char processState(pid_t pid);
+bool waitsForInput(pid_t pid);
+// The length of one run's output, cards 1..m in every deck, up to the end of the input.
+std::size_t runLength(int m, int n);
+// One line on standard error, after the program's name, says what failed and why.
+bool toldOneFailure(const std::string& errors, std::string_view what);
+void makeNonBlocking(int fd);
+// The program on a file holding `input`, its output into a new pipe.
+PipedRun startIntoPipe(std::string_view input, bool nonBlockingOutput);
+void startWaiting(WaitingRun& run, std::string_view typed, void (*prepare)() = nullptr);
+// What a terminal shows: the text without its control sequences.
+std::string shownText(std::string_view raw);
+// Whether the machine has the locale, as its `locale -a` lists it.
+bool localeInstalled(std::string_view name);
