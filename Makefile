@@ -21,14 +21,22 @@ FUZZ_SECONDS ?= 300
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 
-# Configures build folder $(1) with the cache settings $(2) only where it has no configuration
-# yet, holds other values for them, or the installed Debian packages changed since (so that what
-# install-deps has just added, GoogleTest or wine, is found). cmake --build itself configures
-# again when a CMakeLists.txt changed.
-configure = cache=$(1)/CMakeCache.txt; \
-  if ! test -f $$cache || test /var/lib/dpkg/status -nt $$cache || \
+# Configures build folder $(1) with Ninja and the cache settings $(2) where it has no
+# configuration yet, holds other values for them, or Debian packages were installed since it was
+# last configured here (so that what install-deps has just added, GoogleTest or wine, is found).
+# The stamp records that configuration: CMake leaves its cache's time alone when nothing
+# changed, so the cache cannot tell. A folder that another generator made is emptied first, but
+# for the wine prefix, which takes a minute to make. cmake --build itself configures again when
+# a CMakeLists.txt changed.
+configure = cache=$(1)/CMakeCache.txt; stamp=$(1)/configured.stamp; \
+  if test -f $$cache && ! grep -qxF CMAKE_GENERATOR:INTERNAL=Ninja $$cache; then \
+    find $(1) -mindepth 1 -maxdepth 1 ! -name wineprefix -exec rm -rf {} +; fi; \
+  if ! test -f $$stamp || ! test -f $$cache || test /var/lib/dpkg/status -nt $$stamp || \
      ! (for setting in $(2); do grep -qxF "$$setting" $$cache || exit 1; done); then \
-    cmake -S . -B $(1) $(addprefix -D,$(2)) >/dev/null; fi
+    cmake -G Ninja -S . -B $(1) $(addprefix -D,$(2)) >/dev/null && touch $$stamp; fi
+# Says so before a build of $(2) in $(1) that has work to do, so a first build is not silent.
+announce = { test -f $(1)/build.ninja && ninja -C $(1) -n $(2) | grep -q '^ninja: no work to do'; } || \
+  echo "building $(3)..."
 RELEASE = CMAKE_BUILD_TYPE:STRING=Release CMAKE_INSTALL_PREFIX:PATH=$(PREFIX)
 # The targets for developers and CI treat warnings as errors.
 DEVELOPER = DEAL_UNDER_WERROR:BOOL=ON
@@ -45,6 +53,7 @@ all:
 
 run:
 	@scripts/install-deps build
+	@$(call announce,$(BUILD_DIR),deal-under,deal-under)
 	@$(call configure,$(BUILD_DIR),$(RELEASE))
 	@cmake --build $(BUILD_DIR) --target deal-under -j $(JOBS) >/dev/null
 	@./$(BUILD_DIR)/deal-under

@@ -145,23 +145,59 @@ bool endedByCtrlC(int status) {
                          : WIFSIGNALED(status) && WTERMSIG(status) == SIGINT;
 }
 
-char processState(pid_t pid) {
-  const std::string stat = contentsOf("/proc/" + std::to_string(pid) + "/stat");
+ProcessActivity activityOf(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  ProcessActivity activity{'?', -1, -1, -1};
+  const std::string stat = contentsOf(proc + "/stat");
   const std::size_t afterName = stat.rfind(") ");
-  return afterName == std::string::npos ? '?' : stat[afterName + 2];
+  if (afterName == std::string::npos) {
+    return activity;
+  }
+  // From the state on: state, ppid, pgrp, session, tty, tpgid, flags, four fault counts, then
+  // user and system time.
+  long long userTicks = 0;
+  long long systemTicks = 0;
+  if (std::sscanf(stat.c_str() + afterName + 2,
+                  "%c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lld %lld", &activity.state,
+                  &userTicks, &systemTicks) == 3) {
+    activity.cpuTicks = userTicks + systemTicks;
+  }
+  const std::string io = contentsOf(proc + "/io");
+  const char* read = std::strstr(io.c_str(), "rchar: ");
+  const char* written = std::strstr(io.c_str(), "wchar: ");
+  if (read != nullptr && written != nullptr) {
+    activity.bytesRead = std::atoll(read + 7);
+    activity.bytesWritten = std::atoll(written + 7);
+  }
+  return activity;
 }
 
-// Waits until the program has taken everything it was given and waits for more: the process
-// sleeps, as it does only while it waits for input, in five looks in a row 20 ms apart.
+// The process sleeps and neither reads nor writes, in five looks in a row 20 ms apart: it waits,
+// as it does only for input. However late the looks come, they see that state or none.
 bool waitsForInput(pid_t pid) {
+  ProcessActivity last = activityOf(pid);
   for (int waited = 0, inARow = 0; waited < PatienceMs; waited += 20) {
-    inARow = processState(pid) == 'S' ? inARow + 1 : 0;
+    usleep(20 * 1000);
+    const ProcessActivity now = activityOf(pid);
+    const bool still = now.state == 'S' && now.bytesRead == last.bytesRead &&
+                       now.bytesWritten == last.bytesWritten;
+    inARow = still ? inARow + 1 : 0;
     if (inARow == 5) {
       return true;
     }
-    usleep(20 * 1000);
+    last = now;
   }
   return false;
+}
+
+bool waitsForInputAfter(pid_t pid, long long bytesReadBefore) {
+  for (int waited = 0; activityOf(pid).bytesRead <= bytesReadBefore; waited += 10) {
+    if (waited >= PatienceMs) {
+      return false;
+    }
+    usleep(10 * 1000);
+  }
+  return waitsForInput(pid);
 }
 
 // The length of one run's output, cards 1..m in every deck, up to the end of the input.
@@ -295,6 +331,7 @@ TerminalSession::~TerminalSession() {
 }
 
 bool TerminalSession::type(std::string_view keys) {
+  bytesReadBeforeTyping = activityOf(pid).bytesRead;
   return write(terminal, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
 }
 
@@ -312,15 +349,16 @@ bool TerminalSession::shows(std::string_view text, bool wait) {
   }
 }
 
-// Waits until the program waits for what is typed next. Wine's console shows nothing of
-// that: a second is given to it instead, once it has left line mode.
+// Wine's console leaves line mode only once the program first reads; from then on, as for a
+// native program, the program waits once it has read what was typed and sleeps.
 void TerminalSession::waitUntilReading() {
-  if (!runsUnderWine()) {
-    EXPECT_TRUE(waitsForInput(pid));
-    return;
+  if (runsUnderWine()) {
+    waitUntilOutOfLineMode();
   }
-  waitUntilOutOfLineMode();
-  usleep(1000 * 1000);
+  EXPECT_TRUE(bytesReadBeforeTyping < 0 ? waitsForInput(pid)
+                                        : waitsForInputAfter(pid, bytesReadBeforeTyping))
+      << screenTail();
+  bytesReadBeforeTyping = -1;
 }
 
 void TerminalSession::letTheConsoleSettle() {
@@ -337,6 +375,38 @@ void TerminalSession::waitUntilOutOfLineMode() {
     }
     usleep(10000);
   }
+}
+
+bool TerminalSession::stopWhileComputing() {
+  // A tenth of a second of the processor's time with no output: far longer than any gap
+  // between two pieces of a deck, far shorter than a trial at the largest deck.
+  constexpr long long ComputingTicks = 10;
+  long long quietSince = activityOf(pid).cpuTicks;
+  for (int waited = 0; waited < PatienceMs; waited += 10) {
+    if (readMore(terminal, seen, 10)) {
+      quietSince = activityOf(pid).cpuTicks;
+      continue;
+    }
+    const long long cpuTicks = activityOf(pid).cpuTicks;
+    if (cpuTicks < 0 || shownText(seen).find("Ctrl+C", matched) != std::string::npos) {
+      return false;  // ended, or done and asking again
+    }
+    if (cpuTicks - quietSince >= ComputingTicks) {
+      return kill(pid, SIGSTOP) == 0;
+    }
+  }
+  return false;
+}
+
+void TerminalSession::showsNothingMore() {
+  while (readMore(terminal, seen, 200)) {
+  }
+}
+
+std::string TerminalSession::screenTail() const {
+  const std::string shown = shownText(seen);
+  return "the screen ends in: \"" +
+         shown.substr(shown.size() - std::min<std::size_t>(shown.size(), 200)) + "\"";
 }
 
 int TerminalSession::end() {

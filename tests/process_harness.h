@@ -60,7 +60,8 @@ struct TerminalSession {
   pid_t pid = -1;
   int terminal = -1;
   std::string seen;
-  std::size_t matched = 0;  // what `shows` has already accounted for
+  std::size_t matched = 0;               // what `shows` has already accounted for
+  long long bytesReadBeforeTyping = -1;  // by the program, when keys were last typed
 
   // `outputPath`, when given, takes the program's standard output instead of the terminal.
   explicit TerminalSession(const char* language = "C.UTF-8", void (*prepare)() = nullptr,
@@ -70,13 +71,21 @@ struct TerminalSession {
   // Waits until `text` is on the screen after what was shown before (or, without `wait`,
   // whether it is there already).
   bool shows(std::string_view text, bool wait = true);
-  // Waits until the program waits for what is typed next.
+  // Waits until the program has read what was typed last and waits for more.
   void waitUntilReading();
   // Wine's console, which draws through control sequences, takes the terminal out of line mode
   // only once the program first reads, a moment after the prompt is shown; keys typed before
   // that would be read as a plain line. A native program draws nothing and keeps line mode.
   void letTheConsoleSettle();
   void waitUntilOutOfLineMode();
+  // Waits until the program has had the processor for a while with nothing new reaching the
+  // screen, as it has only while it computes, and stops it there (SIGSTOP). False when it
+  // never did so before it waited for input again.
+  bool stopWhileComputing();
+  // Reads what is still on its way to the screen, until nothing more comes for a moment.
+  void showsNothingMore();
+  // The last 200 characters on the screen, for a failure's message.
+  std::string screenTail() const;
   int end();
 };
 
@@ -99,8 +108,18 @@ bool readUntil(int fd, std::string& seen, std::string_view wanted, int waitMs = 
 bool exitedWith(int status, int code);
 bool runsUnderWine();
 bool endedByCtrlC(int status);
-char processState(pid_t pid);
+// What the system tells of a running process; -1 (and state '?') for what it does not.
+struct ProcessActivity {
+  char state;  // 'R' running, 'S' sleeping, 'T' stopped, ...
+  long long cpuTicks;
+  long long bytesRead;
+  long long bytesWritten;
+};
+ProcessActivity activityOf(pid_t pid);
+// Waits until the program has taken everything it was given and waits for more.
 bool waitsForInput(pid_t pid);
+// The same, once the program has read more than it had when it was given more.
+bool waitsForInputAfter(pid_t pid, long long bytesReadBefore);
 // The length of one run's output, cards 1..m in every deck, up to the end of the input.
 std::size_t runLength(int m, int n);
 // One line on standard error, after the program's name, says what failed and why.

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -162,7 +161,8 @@ TEST(PosixSignals, AnIgnoredHangupStaysIgnored) {
 }
 
 // Interrupted in the middle of a trial at the largest deck, the program ends within a moment,
-// long before the fifty trials asked for could have run, with what it had written so far.
+// long before the fifty trials asked for could have run, with what it had written so far: at
+// most one more trial's work, counted in what it wrote rather than in time.
 TEST(PosixSignals, InterruptMidDealEndsPromptlyWithWhatWasWritten) {
   std::string startingDeck = banner + askM + askN + before;
   for (int card = 1; card <= 100000; ++card) {
@@ -177,14 +177,9 @@ TEST(PosixSignals, InterruptMidDealEndsPromptlyWithWhatWasWritten) {
     ASSERT_LT(waited, PatienceMs);
     usleep(1000);
   }
-  const auto sent = std::chrono::steady_clock::now();
   kill(run.pid, SIGTERM);
   const int status = waitFor(run.pid);
-  const auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now() - sent);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-  EXPECT_LT(delay.count(), 5000);
-  RecordProperty("delay_ms", static_cast<int>(delay.count()));
   // The starting deck and the first trial's header, cut where it stopped, then at most the
   // first two trials' decks.
   const std::string written = contentsOf(run.outputPath);
@@ -256,16 +251,16 @@ class Terminal : public testing::TestWithParam<const char*> {
 
 // Answers 5 and 2 at the prompts and checks the whole run and the next question.
 void runFiveCardsTwoTrials(TerminalSession& session) {
-  ASSERT_TRUE(session.shows("Ctrl+Cで終了します")) << session.seen;
-  ASSERT_TRUE(session.shows("カード枚数：m =")) << session.seen;
+  ASSERT_TRUE(session.shows("Ctrl+Cで終了します")) << session.screenTail();
+  ASSERT_TRUE(session.shows("カード枚数：m =")) << session.screenTail();
   session.letTheConsoleSettle();
   ASSERT_TRUE(session.type("5\r"));
-  ASSERT_TRUE(session.shows("試行回数：n =")) << session.seen;
+  ASSERT_TRUE(session.shows("試行回数：n =")) << session.screenTail();
   ASSERT_TRUE(session.type("2\r"));
   for (std::string_view line :
        {"試行前：", "    1    2    3    4    5", "1回目:", "    2    4    5    3    1",
         "2回目:", "    4    3    1    5    2", "Ctrl+Cで終了します", "カード枚数：m ="}) {
-    EXPECT_TRUE(session.shows(line)) << line << "\n" << session.seen;
+    EXPECT_TRUE(session.shows(line)) << line << "\n" << session.screenTail();
   }
 }
 
@@ -281,17 +276,17 @@ TEST_P(Terminal, ShowsJapaneseAndEachPromptBeforeWaiting) {
 TEST_P(Terminal, RefusesDigitsAndSpacesBeyondAscii) {
   TerminalSession session(GetParam());
   ASSERT_GT(session.pid, 0);
-  ASSERT_TRUE(session.shows("カード枚数：m =")) << session.seen;
+  ASSERT_TRUE(session.shows("カード枚数：m =")) << session.screenTail();
   session.letTheConsoleSettle();
   for (std::string_view answer : {"５\r", "　7\r", "１２ 2\r", "²3 1\r", "¹\r", "³\r"}) {
     ASSERT_TRUE(session.type(answer));
-    EXPECT_TRUE(session.shows("数値を入力してください")) << answer << "\n" << session.seen;
-    ASSERT_TRUE(session.shows("カード枚数：m =")) << session.seen;
+    EXPECT_TRUE(session.shows("数値を入力してください")) << answer << "\n" << session.screenTail();
+    ASSERT_TRUE(session.shows("カード枚数：m =")) << session.screenTail();
   }
   ASSERT_TRUE(session.type("5 2\r"));
   for (std::string_view line : {"試行前：", "    1    2    3    4    5",
                                 "2回目:", "    4    3    1    5    2", "カード枚数：m ="}) {
-    EXPECT_TRUE(session.shows(line)) << line << "\n" << session.seen;
+    EXPECT_TRUE(session.shows(line)) << line << "\n" << session.screenTail();
   }
 }
 
@@ -315,32 +310,37 @@ TEST_P(Terminal, CtrlCWritesOutWhatIsHeldForAFile) {
   unlink(outputPath.c_str());
 }
 
-// The trial at the largest deck takes a good part of a second: its header is on the screen
-// while it runs, not only once its deck follows.
+// The trial at the largest deck keeps the processor busy for a good part of a second with
+// nothing new to show: its header is on the screen while it runs, not only once its deck
+// follows. The program is caught computing and stopped there, so what reaches the screen is
+// what it wrote before, however late this test's own reads came. Where the trial ended before
+// the stop took hold (the deck follows the header), the run tells nothing and is made again.
 TEST_P(Terminal, ShowsATrialHeaderWhileTheTrialRuns) {
-  TerminalSession session(GetParam());
-  ASSERT_GT(session.pid, 0);
-  ASSERT_TRUE(session.shows("カード枚数：m =")) << session.seen;
-  session.letTheConsoleSettle();
-  ASSERT_TRUE(session.type("100000 1\r"));
-  // The header on the screen with nothing after it is enough: the trial runs behind it, which
-  // under an emulator takes longer than any wait here should.
-  bool headerAlone = false;
-  while (!headerAlone && !session.shows("Ctrl+Cで終了します", false)) {
-    std::string shown = shownText(session.seen);
-    shown.erase(shown.find_last_not_of("\r\n ") + 1);
-    headerAlone = shown.ends_with("回目:");
-    ASSERT_TRUE(headerAlone || readMore(session.terminal, session.seen, PatienceMs))
-        << shown.size();
+  for (int run = 1; run <= 3; ++run) {
+    TerminalSession session(GetParam());
+    ASSERT_GT(session.pid, 0);
+    ASSERT_TRUE(session.shows("カード枚数：m =")) << session.screenTail();
+    session.letTheConsoleSettle();
+    ASSERT_TRUE(session.type("100000 1\r"));
+    if (!session.stopWhileComputing()) {
+      continue;
+    }
+    ASSERT_TRUE(session.shows("1回目:"))
+        << "stopped while computing, before its header was shown; " << session.screenTail();
+    session.showsNothingMore();
+    const std::string shown = shownText(session.seen);
+    if (shown.find_first_not_of("\r\n ", session.matched) == std::string::npos) {
+      return;
+    }
   }
-  EXPECT_TRUE(headerAlone);
+  FAIL() << "in three runs the trial ended before the program could be stopped in it";
 }
 
 TEST(PosixTerminal, CtrlCEndsTheProgramBySigint) {
   TerminalSession session;
-  ASSERT_TRUE(session.shows("カード枚数：m = ")) << session.seen;
+  ASSERT_TRUE(session.shows("カード枚数：m = ")) << session.screenTail();
   ASSERT_TRUE(session.type("5\r"));
-  ASSERT_TRUE(session.shows("試行回数：n = ")) << session.seen;
+  ASSERT_TRUE(session.shows("試行回数：n = ")) << session.screenTail();
   ASSERT_TRUE(session.type("\x03"));
   const int status = session.end();
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
@@ -354,7 +354,7 @@ TEST(PosixTerminal, NonBlockingTerminalWorks) {
 
 TEST(PosixTerminal, CtrlDEndsTheInputAndTheProgram) {
   TerminalSession session;
-  ASSERT_TRUE(session.shows("m = ")) << session.seen;
+  ASSERT_TRUE(session.shows("m = ")) << session.screenTail();
   ASSERT_TRUE(session.type("\x04"));
   EXPECT_TRUE(exitedWith(session.end(), 0));
 }
