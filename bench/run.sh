@@ -91,7 +91,7 @@ done
 
 # The Windows program at wine's console, where every write is dear, where both are at hand.
 exe=$build/windows/deal-under.exe
-if [[ -x $exe ]] && command -v wine >/dev/null; then
+if [[ -x $exe ]] && { command -v wine64 || [[ -x /usr/lib/wine/wine64 ]]; } >/dev/null; then
   "$build/bench/terminal_bench" "$rounds" "1000 10" - - \
     "$PWD/tests/under-wine $(realpath "$build/wineprefix") $(realpath "$exe")" |
     awk -F'\t' '{ printf "%-12s %-26s %9.4f\n", $1, "deal-under.exe at wine", $3 }'
