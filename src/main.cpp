@@ -13,7 +13,7 @@ int main() {
   const InterruptFlag& interrupt = catchInterrupts();
   SystemError readError{0};
   SystemError writeError{0};
-  ConsoleOutput output = openOutput(standardOutput(writeError));
+  ConsoleOutput output = openOutput(standardOutput(writeError, FileText::shiftJisCrLf));
   ConsoleInput input = openInput(standardInput(readError), &output);
   const int status = runDialogue(input, output, interrupt);
   if (interrupted(interrupt)) {

@@ -14,9 +14,10 @@ bool reserveStack(SystemError& error);
 
 // The process's standard streams as raw bytes; one implementation per operating system. A read
 // or write that fails leaves its cause in `error`. A read waiting for input gives up, as a
-// failed read with no cause, once the interrupt is set.
+// failed read with no cause, once the interrupt is set. `fileText` is what standard output
+// gives a file or pipe.
 InputDevice standardInput(SystemError& error);
-OutputDevice standardOutput(SystemError& error);
+OutputDevice standardOutput(SystemError& error, FileText fileText);
 
 // From here on the ways a user stops the program (Ctrl+C and its kin) set the returned flag
 // instead of ending the process at once, so that what is held can be written out first. A

@@ -123,10 +123,12 @@ InputDevice standardInput(SystemError& error) {
   return {readStandardInput, &error};
 }
 
-// Terminals here read UTF-8; files and pipes get the texts' own Shift_JIS bytes.
-OutputDevice standardOutput(SystemError& error) {
+// Terminals here read UTF-8; files and pipes get the texts' own Shift_JIS bytes unless asked
+// for Linux text, which is also this system's own.
+OutputDevice standardOutput(SystemError& error, FileText fileText) {
   const bool terminal = isatty(STDOUT_FILENO) == 1;
-  return {writeStandardOutput, &error, terminal, terminal};
+  const bool linuxText = !terminal && fileText != FileText::shiftJisCrLf;
+  return {writeStandardOutput, &error, terminal, terminal || linuxText, !linuxText};
 }
 
 // No SA_RESTART, so a waiting system call returns to look at the flag; SA_RESETHAND, so a second

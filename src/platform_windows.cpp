@@ -148,14 +148,15 @@ InputDevice standardInput(SystemError& error) {
 }
 
 // Any character device counts as a console and gets gathered output; only a real console can
-// take wide characters.
-OutputDevice standardOutput(SystemError& error) {
+// take wide characters. A file or pipe asked for Linux text gets the same bytes as on Linux.
+OutputDevice standardOutput(SystemError& error, FileText fileText) {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   const bool console = GetFileType(output) == FILE_TYPE_CHAR;
   DWORD mode = 0;
   const bool wide =
       console && GetConsoleMode(output, &mode) && GetConsoleOutputCP() != JapaneseCodePage;
-  return {wide ? writeWide : writeBytes, &error, console, wide};
+  const bool linuxText = !console && fileText == FileText::utf8Lf;
+  return {wide ? writeWide : writeBytes, &error, console, wide || linuxText, !linuxText};
 }
 
 const InterruptFlag& catchInterrupts() {
