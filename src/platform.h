@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "interrupt.h"
+#include "options.h"
 
 // Why a system call failed: errno, or GetLastError() on Windows; 0 where the system gave none.
 struct SystemError {
@@ -31,3 +32,7 @@ const InterruptFlag& catchInterrupts();
 // The one line a failure exit writes to standard error: the program's name, what failed and,
 // where there is one, the system's words for why.
 void reportFailure(const char* what, SystemError error);
+
+// The two lines that a refused command line writes to standard error, as GNU's tools write
+// them: the program's name and why, then where to find help.
+void reportUsageError(const Refusal& refusal);
