@@ -70,7 +70,7 @@ test:
 # What make install puts under PREFIX, after the install rules in CMakeLists.txt: uninstall
 # removes exactly these, with or without the build folder (tests/check-uninstall holds the two
 # to each other).
-INSTALLED_FILES = bin/deal-under share/man/man1/deal-under.1.gz share/doc/deal-under/README.md \
+INSTALLED_FILES = bin/deal-under share/man/man1/deal-under.1.gz share/doc/deal-under/README \
   share/doc/deal-under/changelog.gz share/doc/deal-under/copyright
 # Of the folders that hold them and those above PREFIX, deepest first, make install notes in
 # INSTALL_RECORD the ones it made (keeping an earlier install's notes), and uninstall removes

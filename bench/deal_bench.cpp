@@ -77,7 +77,7 @@ bool discard(void*, const char*, std::size_t) {
 constexpr std::int32_t FullDeck = DeckCapacity;
 
 void BM_WriteCards(benchmark::State& state) {
-  ConsoleOutput output = openOutput({discard, nullptr, false, false});
+  ConsoleOutput output = openOutput({discard, nullptr, false, false, true});
   for (auto _ : state) {
     for (std::int32_t card = 1; card <= FullDeck; ++card) {
       writeCard(output, card);
@@ -88,7 +88,7 @@ void BM_WriteCards(benchmark::State& state) {
 
 // The same cards formatted by snprintf and held in the same buffer.
 void BM_SnprintfCards(benchmark::State& state) {
-  ConsoleOutput output = openOutput({discard, nullptr, false, false});
+  ConsoleOutput output = openOutput({discard, nullptr, false, false, true});
   for (auto _ : state) {
     for (std::int32_t card = 1; card <= FullDeck; ++card) {
       char field[16];

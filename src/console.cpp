@@ -10,8 +10,8 @@ constexpr char CarriageReturn = '\r';
 constexpr char CtrlZ = '\x1A';
 constexpr int EndOfInput = -1;
 
-// Lines end in CR LF wherever the output goes, as text-mode output does on Windows, so a
-// file written here reads the same as one written there. Returns the translated length.
+// Lines end in CR LF, as text-mode output does on Windows, so a file written here reads the
+// same as one written there. Returns the translated length.
 std::size_t translateLineEnds(const char* bytes, std::size_t count, char* translated) {
   const char* const end = bytes + count;
   char* out = translated;
@@ -36,8 +36,13 @@ void deliver(ConsoleOutput& output) {
     return;
   }
   char translated[2 * GatherCapacity];
-  const std::size_t length = translateLineEnds(output.held, output.heldCount, translated);
-  if (!output.failed && !output.device.write(output.device.context, translated, length)) {
+  const char* bytes = output.held;
+  std::size_t length = output.heldCount;
+  if (output.device.crLfLineEnds) {
+    bytes = translated;
+    length = translateLineEnds(output.held, output.heldCount, translated);
+  }
+  if (!output.failed && !output.device.write(output.device.context, bytes, length)) {
     output.failed = true;
   }
   output.heldCount = 0;

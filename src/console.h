@@ -12,9 +12,19 @@ struct OutputDevice {
   // Someone is watching: what is gathered is shown before the program waits or computes at
   // length, and handed over in large whole pieces.
   bool isConsole;
-  // The screen shows UTF-8 rather than Shift_JIS, so texts go out in that form.
+  // The screen shows UTF-8 rather than Shift_JIS, so texts go out in that form; a file or pipe
+  // asked for UTF-8 takes it too.
   bool readsUtf8;
+  // Each line feed goes out as CR LF, as Windows ends lines: into files and pipes unless they
+  // were asked for Linux text, and at every console.
+  bool crLfLineEnds;
 };
+
+// What a file or pipe is given: the dialogue's own bytes (Shift_JIS, lines ending in CR LF, the
+// same from every system), text as Linux tools read it (UTF-8, lines ending in LF), or lines
+// ended as this system's own text files end them (for texts in plain ASCII). A console is
+// written the same way whichever is asked for.
+enum class FileText { shiftJisCrLf, utf8Lf, native };
 
 // Where input comes from: standard input in the program, memory in tests.
 struct InputDevice {

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include <poll.h>
 #include <sys/resource.h>
@@ -123,10 +124,12 @@ InputDevice standardInput(SystemError& error) {
   return {readStandardInput, &error};
 }
 
-// Terminals here read UTF-8; files and pipes get the texts' own Shift_JIS bytes.
-OutputDevice standardOutput(SystemError& error) {
+// Terminals here read UTF-8; files and pipes get the texts' own Shift_JIS bytes unless asked
+// for Linux text, which is also this system's own.
+OutputDevice standardOutput(SystemError& error, FileText fileText) {
   const bool terminal = isatty(STDOUT_FILENO) == 1;
-  return {writeStandardOutput, &error, terminal, terminal};
+  const bool linuxText = !terminal && fileText != FileText::shiftJisCrLf;
+  return {writeStandardOutput, &error, terminal, terminal || linuxText, !linuxText};
 }
 
 // No SA_RESTART, so a waiting system call returns to look at the flag; SA_RESETHAND, so a second
@@ -169,4 +172,28 @@ void reportFailure(const char* what, SystemError error) {
   // If even this write fails, nothing is left to tell.
   [[maybe_unused]] const ssize_t written =
       write(STDERR_FILENO, line, std::min(static_cast<std::size_t>(length), sizeof line - 1));
+}
+
+namespace {
+
+// If even this write fails, nothing is left to tell.
+void writeErrors(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t put = write(STDERR_FILENO, text.data(), text.size());
+    if (put > 0) {
+      text.remove_prefix(static_cast<std::size_t>(put));
+    } else if (put == 0 || errno != EINTR) {
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void reportUsageError(const Refusal& refusal) {
+  for (std::string_view piece :
+       {std::string_view("deal-under: "), refusal.before, refusal.argument, refusal.after,
+        std::string_view("\nTry 'deal-under --help' for more information.\n")}) {
+    writeErrors(piece);
+  }
 }

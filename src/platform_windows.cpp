@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <string_view>
 
 #include "platform.h"
 
@@ -148,14 +149,15 @@ InputDevice standardInput(SystemError& error) {
 }
 
 // Any character device counts as a console and gets gathered output; only a real console can
-// take wide characters.
-OutputDevice standardOutput(SystemError& error) {
+// take wide characters. A file or pipe asked for Linux text gets the same bytes as on Linux.
+OutputDevice standardOutput(SystemError& error, FileText fileText) {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   const bool console = GetFileType(output) == FILE_TYPE_CHAR;
   DWORD mode = 0;
   const bool wide =
       console && GetConsoleMode(output, &mode) && GetConsoleOutputCP() != JapaneseCodePage;
-  return {wide ? writeWide : writeBytes, &error, console, wide};
+  const bool linuxText = !console && fileText == FileText::utf8Lf;
+  return {wide ? writeWide : writeBytes, &error, console, wide || linuxText, !linuxText};
 }
 
 const InterruptFlag& catchInterrupts() {
@@ -189,5 +191,20 @@ void reportFailure(const char* what, SystemError error) {
     DWORD put = 0;
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), line,
               static_cast<DWORD>(std::min<std::size_t>(written, sizeof line - 1)), &put, nullptr);
+  }
+}
+
+void reportUsageError(const Refusal& refusal) {
+  const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+  for (std::string_view piece :
+       {std::string_view("deal-under: "), refusal.before, refusal.argument, refusal.after,
+        std::string_view("\r\nTry 'deal-under --help' for more information.\r\n")}) {
+    // If even this write fails, nothing is left to tell.
+    DWORD put = 0;
+    while (!piece.empty() &&
+           WriteFile(errors, piece.data(), static_cast<DWORD>(piece.size()), &put, nullptr) &&
+           put > 0) {
+      piece.remove_prefix(put);
+    }
   }
 }

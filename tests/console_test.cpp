@@ -174,12 +174,24 @@ TEST(WriteText, PutsTheNumberInPlaceOfItsSlot) {
   }
 }
 
+// Except where Linux text was asked for.
 TEST(WriteText, EndsEveryLineInCarriageReturnLineFeed) {
-  MemoryOutput memory;
-  ConsoleOutput output = openOutput(deviceFor(memory, Screen::file));
-  writeText(output, {"\n\na\nb\rc\n", ""});
-  writeOutHeld(output);
-  EXPECT_EQ(memory.delivered(), "\r\n\r\na\r\nb\rc\r\n");
+  const struct {
+    Screen screen;
+    std::string_view written;
+  } cases[] = {
+      {Screen::file, "\r\n\r\na\r\nb\rc\r\n"},
+      {Screen::shiftJisConsole, "\r\n\r\na\r\nb\rc\r\n"},
+      {Screen::utf8Console, "\r\n\r\na\r\nb\rc\r\n"},
+      {Screen::utf8File, "\n\na\nb\rc\n"},
+  };
+  for (const auto& c : cases) {
+    MemoryOutput memory;
+    ConsoleOutput output = openOutput(deviceFor(memory, c.screen));
+    writeText(output, {"\n\na\nb\rc\n", "\n\na\nb\rc\n"});
+    writeOutHeld(output);
+    EXPECT_EQ(memory.delivered(), c.written);
+  }
 }
 
 TEST(WriteText, ChoosesTheFormTheScreenReads) {
@@ -191,6 +203,7 @@ TEST(WriteText, ChoosesTheFormTheScreenReads) {
       {Screen::file, "\x82\xA0\r\n"},
       {Screen::shiftJisConsole, "\x82\xA0\r\n"},
       {Screen::utf8Console, "あ\r\n"},
+      {Screen::utf8File, "あ\n"},
   };
   for (const auto& c : cases) {
     MemoryOutput memory;

@@ -90,6 +90,23 @@ TEST(Dialogue, HoldsEverythingForAFileUntilTheEnd) {
   EXPECT_EQ(session.output.writes.size(), 1u);
 }
 
+// Asked for Linux text, a file gets the words and numbers of the default bytes, each text in
+// UTF-8 and each line ending in LF, held in the same 512 bytes.
+TEST(Dialogue, WritesLinuxTextIntoAFileWhenAskedFor) {
+  for (const char* answers : {"5 2\n", "abc\n100001\n3 1\n-2 4\n", "1000 3\n"}) {
+    const Session session = converse({answers}, Screen::utf8File);
+    EXPECT_EQ(session.output.delivered(), asLinuxText(converse({answers}).output.delivered()))
+        << answers;
+    const std::vector<std::string>& writes = session.output.writes;
+    for (std::size_t i = 0; i + 1 < writes.size(); ++i) {
+      EXPECT_EQ(writes[i].size(), ConsoleBufferSize) << answers << i;
+    }
+    for (std::size_t delivered : session.input.deliveredAtRead) {
+      EXPECT_EQ(delivered % ConsoleBufferSize, 0u) << answers;  // nothing shown before a read
+    }
+  }
+}
+
 TEST(Dialogue, TakesBothNumbersFromOneLine) {
   const Session oneLine = converse({"5 2\n"});
   EXPECT_EQ(oneLine.output.delivered(), converse({"5\n", "2\n"}).output.delivered());

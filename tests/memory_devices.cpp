@@ -59,5 +59,7 @@ InputDevice deviceFor(MemoryInput& input) {
 }
 
 OutputDevice deviceFor(MemoryOutput& output, Screen screen) {
-  return {writeMemory, &output, screen != Screen::file, screen == Screen::utf8Console};
+  const bool console = screen == Screen::shiftJisConsole || screen == Screen::utf8Console;
+  return {writeMemory, &output, console,
+          screen == Screen::utf8Console || screen == Screen::utf8File, screen != Screen::utf8File};
 }

@@ -35,7 +35,9 @@ struct MemoryOutput {
   std::string delivered() const;
 };
 
-enum class Screen { file, shiftJisConsole, utf8Console };
+// Where the output goes: a file or pipe as the dialogue writes it by default, or asked for Linux
+// text (UTF-8, LF), or a console.
+enum class Screen { file, utf8File, shiftJisConsole, utf8Console };
 
 InputDevice deviceFor(MemoryInput& input);
 OutputDevice deviceFor(MemoryOutput& output, Screen screen);

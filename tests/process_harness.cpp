@@ -17,10 +17,13 @@
 
 std::vector<std::string> programCommand;
 
-std::vector<char*> commandLine() {
+std::vector<char*> commandLine(const Arguments& arguments) {
   std::vector<char*> argv;
   for (std::string& word : programCommand) {
     argv.push_back(word.data());
+  }
+  for (const std::string& word : arguments) {
+    argv.push_back(const_cast<char*>(word.c_str()));  // exec changes none of them
   }
   argv.push_back(nullptr);
   return argv;
@@ -39,8 +42,8 @@ void defaultSignals() {
 
 // Starts the program on the given descriptors; `prepare`, when given, runs in the new process
 // just before the program does, to hand it a limit or descriptor state a parent might.
-pid_t start(int input, int output, int errors, void (*prepare)()) {
-  std::vector<char*> argv = commandLine();
+pid_t start(int input, int output, int errors, void (*prepare)(), const Arguments& arguments) {
+  std::vector<char*> argv = commandLine(arguments);
   const pid_t pid = fork();
   if (pid == 0) {
     defaultSignals();
@@ -84,7 +87,7 @@ std::string contentsOf(const std::string& path) {
 }
 
 // Input from a file, output and errors to files, unless redirected.
-Finished runWithFiles(std::string_view typed, Redirection redirection) {
+Finished runWithFiles(std::string_view typed, Redirection redirection, const Arguments& arguments) {
   const std::string inputPath = temporaryFile(typed);
   const std::string ownOutput = temporaryFile("");
   const std::string errorsPath = temporaryFile("");
@@ -93,7 +96,7 @@ Finished runWithFiles(std::string_view typed, Redirection redirection) {
   const int out = open(redirection.output ? redirection.output : ownOutput.c_str(),
                        O_WRONLY | O_TRUNC | O_CLOEXEC);
   const int errors = open(errorsPath.c_str(), O_WRONLY | O_CLOEXEC);
-  const pid_t pid = start(in, out, errors, redirection.prepare);
+  const pid_t pid = start(in, out, errors, redirection.prepare, arguments);
   close(in);
   close(out);
   close(errors);
@@ -303,8 +306,9 @@ WaitingRun::~WaitingRun() {
   unlink(outputPath.c_str());
 }
 
-TerminalSession::TerminalSession(const char* language, void (*prepare)(), const char* outputPath) {
-  std::vector<char*> argv = commandLine();
+TerminalSession::TerminalSession(const char* language, void (*prepare)(), const char* outputPath,
+                                 const Arguments& arguments) {
+  std::vector<char*> argv = commandLine(arguments);
   pid = forkpty(&terminal, nullptr, nullptr, nullptr);
   if (pid == 0) {
     defaultSignals();

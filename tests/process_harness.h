@@ -14,6 +14,9 @@
 // The program to run and its arguments.
 extern std::vector<std::string> programCommand;
 
+// What a test gives the program on its command line, after programCommand.
+using Arguments = std::vector<std::string>;
+
 inline const std::string fiveCardsTwoTrials =
     banner + askM + askN + before + "    1    2    3    4    5" + trial(1) +
     "    2    4    5    3    1" + trial(2) + "    4    3    1    5    2" + ending;
@@ -65,7 +68,7 @@ struct TerminalSession {
 
   // `outputPath`, when given, takes the program's standard output instead of the terminal.
   explicit TerminalSession(const char* language = "C.UTF-8", void (*prepare)() = nullptr,
-                           const char* outputPath = nullptr);
+                           const char* outputPath = nullptr, const Arguments& arguments = {});
   ~TerminalSession();
   bool type(std::string_view keys);
   // Waits until `text` is on the screen after what was shown before (or, without `wait`,
@@ -89,18 +92,20 @@ struct TerminalSession {
   int end();
 };
 
-std::vector<char*> commandLine();
+std::vector<char*> commandLine(const Arguments& arguments = {});
 // The program starts as from an interactive shell: every signal takes its default action and
 // none is blocked, whatever the test runner was given.
 void defaultSignals();
 // Starts the program on the given descriptors; `prepare`, when given, runs in the new process
 // just before the program does, to hand it a limit or descriptor state a parent might.
-pid_t start(int input, int output, int errors = STDERR_FILENO, void (*prepare)() = nullptr);
+pid_t start(int input, int output, int errors = STDERR_FILENO, void (*prepare)() = nullptr,
+            const Arguments& arguments = {});
 int waitFor(pid_t pid);
 std::string temporaryFile(std::string_view contents);
 std::string contentsOf(const std::string& path);
 // Input from a file, output and errors to files, unless redirected.
-Finished runWithFiles(std::string_view typed, Redirection redirection = {});
+Finished runWithFiles(std::string_view typed, Redirection redirection = {},
+                      const Arguments& arguments = {});
 // Adds what arrives next to `seen`; false when nothing comes in time or the other end closed.
 bool readMore(int fd, std::string& seen, int waitMs);
 // Reads what arrives until `wanted` has been seen or the wait runs out.

@@ -76,27 +76,37 @@ TEST(Files, FailuresEndWithStatusOneAndSayWhy) {
   }
 }
 
+// Linux text, asked for, is held the same way.
 TEST(Pipes, PromptsAreHeldUntilTheInputEnds) {
-  int toProgram[2];
-  int fromProgram[2];
-  ASSERT_EQ(pipe2(toProgram, O_CLOEXEC), 0);
-  ASSERT_EQ(pipe2(fromProgram, O_CLOEXEC), 0);
-  const pid_t pid = start(toProgram[0], fromProgram[1]);
-  ASSERT_NE(pid, -1);
-  close(toProgram[0]);
-  close(fromProgram[1]);
+  const struct {
+    Arguments arguments;
+    std::string written;
+  } cases[] = {
+      {{}, fiveCardsTwoTrials},
+      {{"--utf8"}, asLinuxText(fiveCardsTwoTrials)},
+  };
+  for (const auto& c : cases) {
+    int toProgram[2];
+    int fromProgram[2];
+    ASSERT_EQ(pipe2(toProgram, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(fromProgram, O_CLOEXEC), 0);
+    const pid_t pid = start(toProgram[0], fromProgram[1], STDERR_FILENO, nullptr, c.arguments);
+    ASSERT_NE(pid, -1);
+    close(toProgram[0]);
+    close(fromProgram[1]);
 
-  std::string seen;
-  ASSERT_EQ(write(toProgram[1], "5\n", 2), 2);
-  EXPECT_FALSE(readUntil(fromProgram[0], seen, "=", 1000));
-  ASSERT_EQ(write(toProgram[1], "2\n", 2), 2);
-  EXPECT_FALSE(readUntil(fromProgram[0], seen, "=", 1000));
-  EXPECT_EQ(seen, "");
-  close(toProgram[1]);
-  readUntil(fromProgram[0], seen, "\x01");  // everything, up to the end of output
-  close(fromProgram[0]);
-  EXPECT_EQ(seen, fiveCardsTwoTrials);
-  EXPECT_TRUE(exitedWith(waitFor(pid), 0));
+    std::string seen;
+    ASSERT_EQ(write(toProgram[1], "5\n", 2), 2);
+    EXPECT_FALSE(readUntil(fromProgram[0], seen, "=", 1000));
+    ASSERT_EQ(write(toProgram[1], "2\n", 2), 2);
+    EXPECT_FALSE(readUntil(fromProgram[0], seen, "=", 1000));
+    EXPECT_EQ(seen, "");
+    close(toProgram[1]);
+    readUntil(fromProgram[0], seen, "\x01");  // everything, up to the end of output
+    close(fromProgram[0]);
+    EXPECT_EQ(seen, c.written);
+    EXPECT_TRUE(exitedWith(waitFor(pid), 0));
+  }
 }
 
 TEST(PosixStreams, WaitsForANonBlockingOutputToDrain) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 
 // The program's texts as a file receives them: Shift_JIS, every line ending in CR LF. Spelled
 // out byte by byte here, so that tests do not take them from the program they check.
@@ -19,3 +22,31 @@ inline std::string trial(int k) {
 }
 // What follows the last answer when the input ends: a fresh run that gets no answer.
 inline const std::string ending = "\r\n" + banner + askM + "\r\n";
+
+// What a file asked for Linux text receives instead of `written`: each of the texts above in
+// UTF-8, spelled out here as the README shows them, and every line ending in LF.
+inline std::string asLinuxText(std::string_view written) {
+  const std::pair<std::string, std::string_view> forms[] = {
+      {banner, "Ctrl+Cで終了します\n"},
+      {askM, "カード枚数：m = "},
+      {askN, "試行回数：n = "},
+      {before, "試行前：\n"},
+      {notANumber, "数値を入力してください\n"},
+      {tooMany, "カード枚数は100000以下にしてください\n"},
+      {"\x89\xF1\x96\xDA:\r\n", "回目:\n"},  // a trial's header, after its number
+      {"\r\n", "\n"},
+  };
+  std::string text;
+  for (std::size_t at = 0; at < written.size();) {
+    const auto* form = std::find_if(std::begin(forms), std::end(forms), [&](const auto& f) {
+      return written.substr(at).starts_with(f.first);
+    });
+    if (form == std::end(forms)) {
+      text += written[at++];
+    } else {
+      text += form->second;
+      at += form->first.size();
+    }
+  }
+  return text;
+}

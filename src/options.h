@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "console.h"
+
+// What the command line asks the program to do.
+enum class Action { dialogue, help, version, periods, refuse };
+
+// Why the command line was refused, in the words of GNU's tools: the line on standard error is
+// `before`, then the argument as it was given (or the option it concerns), then `after`.
+struct Refusal {
+  std::string_view before;
+  std::string_view argument;
+  std::string_view after;
+};
+
+struct Options {
+  Action action;
+  FileText fileText;  // what a file or pipe gets; --utf8 asks for Linux text
+  // The deck sizes whose periods are written, from the first to the last, and whether each line
+  // names its size (the range form of --period).
+  std::int32_t firstDeck;
+  std::int32_t lastDeck;
+  bool withSizes;
+  Refusal refusal;  // why, when the action is to refuse
+};
+
+// Reads the command line (arguments[0] is the program's name) as GNU's getopt_long would for
+// this program: options in any order before "--", a long option's value after '=' or as the
+// next argument, a long option abbreviated to any beginning of its name. Help and the version
+// are answered at once, as GNU's tools do, so nothing after them is looked at; any other
+// argument than an option is refused once all options are read.
+Options readOptions(int count, const char* const* arguments);
+
+namespace texts {
+
+// What --help and --version write: plain ASCII, so that they read the same everywhere.
+extern const Text help;
+extern const Text version;
+
+}  // namespace texts

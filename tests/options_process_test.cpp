@@ -1,0 +1,245 @@
+// The command line as a user meets it: help, the version, Linux text into files, the periods of
+// the trial and refusals, run on the built program as the other process tests run it.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "process_harness.h"
+
+namespace {
+
+// Lines as the system the program was built for ends them in its own text files: the Windows
+// build's end in CR LF.
+std::string nativeLines(std::string_view text) {
+  std::string lines;
+  for (char c : text) {
+    if (c == '\n' && runsUnderWine()) {
+      lines += '\r';
+    }
+    lines += c;
+  }
+  return lines;
+}
+
+TEST(Help, IsPlainAsciiInShortNativeLines) {
+  const Finished help = runWithFiles("", {}, {"--help"});
+  EXPECT_TRUE(exitedWith(help.status, 0)) << help.status;
+  EXPECT_EQ(help.errors, "");
+  EXPECT_TRUE(help.output.starts_with(nativeLines("Usage: deal-under [OPTION]...\n")))
+      << help.output;
+  const std::string_view lineEnd = runsUnderWine() ? "\r\n" : "\n";
+  std::size_t lines = 0;
+  for (std::size_t at = 0; at < help.output.size(); ++lines) {
+    const std::size_t end = help.output.find(lineEnd, at);
+    ASSERT_NE(end, std::string::npos) << "the last line has no line end";
+    const std::string_view line = std::string_view(help.output).substr(at, end - at);
+    EXPECT_LE(line.size(), 79u) << line;
+    for (char c : line) {
+      EXPECT_TRUE(c >= ' ' && c <= '~') << "not plain ASCII: " << line;
+    }
+    at = end + lineEnd.size();
+  }
+  EXPECT_GT(lines, 20u);
+  for (std::string_view told : {"--help", "--version", "--utf8", "--period M-N", "Ctrl+C", "Ctrl+D",
+                                "Ctrl+Z", "deal-under --utf8 > out.txt", "Exit status"}) {
+    EXPECT_NE(help.output.find(told), std::string::npos) << told;
+  }
+}
+
+TEST(Help, IsTheSameHoweverAskedFor) {
+  const std::string help = runWithFiles("", {}, {"--help"}).output;
+  const Arguments askings[] = {{"-h"}, {"/?"}, {"--he"}, {"--utf8", "--help"}, {"5", "-h"}};
+  for (const Arguments& arguments : askings) {
+    const Finished finished = runWithFiles("", {}, arguments);
+    EXPECT_EQ(finished.output, help) << arguments[0];
+    EXPECT_TRUE(exitedWith(finished.status, 0)) << arguments[0];
+  }
+}
+
+TEST(Version, NamesTheProjectsVersionAndTheLicence) {
+  for (const char* asked : {"--version", "--vers"}) {
+    const Finished finished = runWithFiles("", {}, {asked});
+    EXPECT_EQ(finished.output,
+              nativeLines("deal-under " DEAL_UNDER_VERSION "\n"
+                          "Copyright (C) 2026 the deal-under authors.\n"
+                          "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                          "This is free software: you are free to change and redistribute it.\n"
+                          "There is NO WARRANTY, to the extent permitted by law.\n"));
+    EXPECT_EQ(finished.errors, "");
+    EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
+  }
+}
+
+// The program's input is a pipe that holds an answer, which a refused program must leave there.
+Finished runRefused(const Arguments& arguments, std::string& unread) {
+  int toProgram[2];
+  EXPECT_EQ(pipe2(toProgram, O_CLOEXEC), 0);
+  EXPECT_EQ(write(toProgram[1], "5 2\n", 4), 4);
+  close(toProgram[1]);
+  const std::string outputPath = temporaryFile("");
+  const std::string errorsPath = temporaryFile("");
+  const int out = open(outputPath.c_str(), O_WRONLY | O_CLOEXEC);
+  const int errors = open(errorsPath.c_str(), O_WRONLY | O_CLOEXEC);
+  const pid_t pid = start(toProgram[0], out, errors, nullptr, arguments);
+  close(out);
+  close(errors);
+  const Finished finished{contentsOf(outputPath), "", waitFor(pid)};
+  unread.clear();
+  makeNonBlocking(toProgram[0]);
+  readMore(toProgram[0], unread, 0);
+  close(toProgram[0]);
+  Finished told{contentsOf(outputPath), contentsOf(errorsPath), finished.status};
+  unlink(outputPath.c_str());
+  unlink(errorsPath.c_str());
+  return told;
+}
+
+TEST(Refusals, SayWhyInGnuWordsThenEndWithStatusTwoHavingReadNothing) {
+  const std::string badSize = "' for --period (from 1 to 100000, or a range M-N)";
+  const struct {
+    Arguments arguments;
+    std::string why;
+  } cases[] = {
+      {{"--bogus"}, "unrecognized option '--bogus'"},
+      {{"-x"}, "invalid option -- 'x'"},
+      {{"5"}, "extra operand '5'"},
+      {{"--utf8", "--", "-h"}, "extra operand '-h'"},
+      {{"--help=all"}, "option '--help' doesn't allow an argument"},
+      {{"--period"}, "option '--period' requires an argument"},
+      {{"--period", "0"}, "invalid deck size '0" + badSize},
+      {{"--period=5-3"}, "invalid deck size '5-3" + badSize},
+      {{"--period", "100001"}, "invalid deck size '100001" + badSize},
+      {{"--period", "-5"}, "invalid deck size '-5" + badSize},
+      {{"--period", "1-2-3"}, "invalid deck size '1-2-3" + badSize},
+  };
+  for (const auto& c : cases) {
+    std::string unread;
+    const Finished finished = runRefused(c.arguments, unread);
+    EXPECT_TRUE(exitedWith(finished.status, 2)) << c.why << ": " << finished.status;
+    EXPECT_EQ(finished.output, "") << c.why;
+    EXPECT_EQ(finished.errors, nativeLines("deal-under: " + c.why +
+                                           "\nTry 'deal-under --help' for more information.\n"));
+    EXPECT_EQ(unread, "5 2\n") << c.why;
+  }
+}
+
+TEST(LinuxText, FileGetsUtf8WithLineFeeds) {
+  const struct {
+    Arguments arguments;
+    std::string typed;
+    std::string written;
+  } cases[] = {
+      {{"--utf8"}, "5 2\n", asLinuxText(fiveCardsTwoTrials)},
+      {{"--u"},
+       "abc\n1 0\n",
+       asLinuxText(banner + askM + notANumber + askM + askN + before + "    1" + ending)},
+  };
+  for (const auto& c : cases) {
+    const Finished finished = runWithFiles(c.typed, {}, c.arguments);
+    EXPECT_EQ(finished.output, c.written);
+    EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
+  }
+}
+
+// The periods of the first ten deck sizes, as a file asked for Linux text gets them, and as it
+// gets them by default.
+const std::string oneToTen = "1 1\n2 2\n3 3\n4 2\n5 5\n6 6\n7 5\n8 4\n9 6\n10 6\n";
+const std::string oneToTenCrLf =
+    "1 1\r\n2 2\r\n3 3\r\n4 2\r\n5 5\r\n6 6\r\n7 5\r\n8 4\r\n9 6\r\n10 6\r\n";
+
+TEST(Periods, WriteOneLineForEachDeckSize) {
+  const struct {
+    Arguments arguments;
+    std::string written;
+  } cases[] = {
+      {{"--period", "52"}, "510\r\n"},      {{"--period=52", "--utf8"}, "510\n"},
+      {{"--period", "1-10"}, oneToTenCrLf}, {{"--utf8", "--period", "1-10"}, oneToTen},
+      {{"--period", "8-8"}, "8 4\r\n"},
+  };
+  for (const auto& c : cases) {
+    const Finished finished = runWithFiles("", {}, c.arguments);
+    EXPECT_EQ(finished.output, c.written) << c.arguments[0];
+    EXPECT_EQ(finished.errors, "");
+    EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
+  }
+}
+
+// Interrupted, the periods end as the dialogue does: the lines so far are written out, then the
+// program ends by the signal. The test reads no more than the first piece before the signal, so
+// the program cannot have finished the range by then.
+TEST(PosixPeriods, AnInterruptWritesOutTheLinesSoFarThenEndsTheProgram) {
+  int fromProgram[2];
+  ASSERT_EQ(pipe2(fromProgram, O_CLOEXEC), 0);
+  const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const pid_t pid =
+      start(nothing, fromProgram[1], STDERR_FILENO, nullptr, {"--period", "1-100000"});
+  ASSERT_NE(pid, -1);
+  close(nothing);
+  close(fromProgram[1]);
+  std::string seen;
+  ASSERT_TRUE(readMore(fromProgram[0], seen, PatienceMs));
+  kill(pid, SIGTERM);
+  readUntil(fromProgram[0], seen, "\x01");  // everything, up to the end of output
+  close(fromProgram[0]);
+  const int status = waitFor(pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(seen.substr(0, oneToTenCrLf.size()), oneToTenCrLf);
+  // Whole lines, each naming the next deck size.
+  int m = 0;
+  for (std::size_t at = 0; at < seen.size();) {
+    const std::size_t end = seen.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "a line was cut: " << seen.substr(at);
+    EXPECT_TRUE(seen.substr(at, end - at).starts_with(std::to_string(++m) + " "));
+    at = end + 2;
+  }
+  EXPECT_GE(seen.size(), 512u);  // at least the piece read before the signal
+}
+
+// Linux text is for files and pipes: a terminal or console shows the dialogue as it always does,
+// a Japanese console its own Shift_JIS included. Under wine the locale sets the console's code
+// page, 437 for the first and 932 for the second.
+class TerminalAskedForLinuxText : public testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (!localeInstalled(GetParam())) {
+      GTEST_SKIP() << "the locale " << GetParam() << " is not installed";
+    }
+  }
+};
+
+TEST_P(TerminalAskedForLinuxText, ShowsTheDialogueAsWithout) {
+  TerminalSession session(GetParam(), nullptr, nullptr, {"--utf8"});
+  ASSERT_GT(session.pid, 0);
+  ASSERT_TRUE(session.shows("Ctrl+Cで終了します")) << session.seen;
+  ASSERT_TRUE(session.shows("カード枚数：m =")) << session.seen;
+  session.letTheConsoleSettle();
+  ASSERT_TRUE(session.type("5 2\r"));
+  for (std::string_view line : {"試行前：", "    1    2    3    4    5",
+                                "2回目:", "    4    3    1    5    2", "カード枚数：m ="}) {
+    EXPECT_TRUE(session.shows(line)) << line << "\n" << session.seen;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, TerminalAskedForLinuxText,
+                         testing::Values("C.UTF-8", "ja_JP.UTF-8"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.index == 0 ? "Utf8" : "Japanese");
+                         });
+
+TEST(Options, FailedWritesEndWithStatusOneAndSayWhy) {
+  const Arguments cases[] = {{"--help"}, {"--version"}, {"--period", "52"}};
+  for (const Arguments& arguments : cases) {
+    const Finished finished = runWithFiles("", {.output = "/dev/full"}, arguments);
+    EXPECT_TRUE(exitedWith(finished.status, 1)) << arguments[0] << ": " << finished.status;
+    EXPECT_TRUE(toldOneFailure(finished.errors, "cannot write standard output")) << finished.errors;
+  }
+}
+
+}  // namespace

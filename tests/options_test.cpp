@@ -1,0 +1,136 @@
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct OptionsCase {
+  std::vector<const char*> arguments;  // after the program's name
+  Action action;
+  std::string refusal = "";  // the line on standard error, after "deal-under: "
+  FileText fileText = FileText::shiftJisCrLf;
+  std::int32_t firstDeck = 0;
+  std::int32_t lastDeck = 0;
+  bool withSizes = false;
+};
+
+std::string argumentsOf(const OptionsCase& c) {
+  std::string all;
+  for (const char* argument : c.arguments) {
+    all += std::string(" [") + argument + "]";
+  }
+  return all;
+}
+
+void expectRead(const OptionsCase& c) {
+  std::vector<const char*> commandLine{"deal-under"};
+  commandLine.insert(commandLine.end(), c.arguments.begin(), c.arguments.end());
+  const Options options = readOptions(static_cast<int>(commandLine.size()), commandLine.data());
+  const std::string given = argumentsOf(c);
+  EXPECT_EQ(options.action, c.action) << given;
+  if (c.action == Action::refuse) {
+    const Refusal& r = options.refusal;
+    EXPECT_EQ(std::string(r.before) + std::string(r.argument) + std::string(r.after), c.refusal)
+        << given;
+    return;
+  }
+  if (c.action == Action::help || c.action == Action::version) {
+    return;
+  }
+  EXPECT_EQ(options.fileText, c.fileText) << given;
+  if (c.action == Action::periods) {
+    EXPECT_EQ(options.firstDeck, c.firstDeck) << given;
+    EXPECT_EQ(options.lastDeck, c.lastDeck) << given;
+    EXPECT_EQ(options.withSizes, c.withSizes) << given;
+  }
+}
+
+TEST(ReadOptions, TakesOptionsAsGnuToolsDo) {
+  const OptionsCase cases[] = {
+      {{}, Action::dialogue},
+      {{"--"}, Action::dialogue},
+      {{"--utf8"}, Action::dialogue, "", FileText::utf8Lf},
+      {{"--u"}, Action::dialogue, "", FileText::utf8Lf},
+      {{"--help"}, Action::help},
+      {{"-h"}, Action::help},
+      {{"/?"}, Action::help},
+      {{"--he"}, Action::help},
+      {{"-hh"}, Action::help},
+      {{"--version"}, Action::version},
+      {{"--vers"}, Action::version},
+      {{"--utf8", "--version"}, Action::version},
+      // Help and the version are answered as soon as they are read; operands wait until every
+      // option is read.
+      {{"--help", "--bogus"}, Action::help},
+      {{"-hx"}, Action::help},
+      {{"--version", "5"}, Action::version},
+      {{"5", "--help"}, Action::help},
+      {{"--period", "0", "--help"},
+       Action::refuse,
+       "invalid deck size '0' for --period (from 1 to 100000, or a range M-N)"},
+  };
+  for (const OptionsCase& c : cases) {
+    expectRead(c);
+  }
+}
+
+TEST(ReadOptions, RefusesWhatItDoesNotKnowInGnuWords) {
+  const OptionsCase cases[] = {
+      {{"--bogus"}, Action::refuse, "unrecognized option '--bogus'"},
+      {{"--bogus=5"}, Action::refuse, "unrecognized option '--bogus=5'"},
+      {{"--helpme"}, Action::refuse, "unrecognized option '--helpme'"},
+      {{"--utf-8"}, Action::refuse, "unrecognized option '--utf-8'"},
+      {{"--=x"}, Action::refuse, "unrecognized option '--=x'"},
+      {{"--bogus", "--help"}, Action::refuse, "unrecognized option '--bogus'"},
+      {{"-x"}, Action::refuse, "invalid option -- 'x'"},
+      {{"-xh"}, Action::refuse, "invalid option -- 'x'"},
+      {{"-V"}, Action::refuse, "invalid option -- 'V'"},
+      {{"5"}, Action::refuse, "extra operand '5'"},
+      {{"5", "6", "--utf8"}, Action::refuse, "extra operand '5'"},
+      {{"-"}, Action::refuse, "extra operand '-'"},
+      {{""}, Action::refuse, "extra operand ''"},
+      {{"?"}, Action::refuse, "extra operand '?'"},
+      {{"--", "--help"}, Action::refuse, "extra operand '--help'"},
+      {{"--period", "5", "x"}, Action::refuse, "extra operand 'x'"},
+      {{"--help=yes"}, Action::refuse, "option '--help' doesn't allow an argument"},
+      {{"--ver="}, Action::refuse, "option '--version' doesn't allow an argument"},
+      {{"--period"}, Action::refuse, "option '--period' requires an argument"},
+      {{"--utf8", "--per"}, Action::refuse, "option '--period' requires an argument"},
+  };
+  for (const OptionsCase& c : cases) {
+    expectRead(c);
+  }
+}
+
+TEST(ReadOptions, TakesADeckSizeOrARangeForPeriod) {
+  const OptionsCase cases[] = {
+      {{"--period", "52"}, Action::periods, "", FileText::shiftJisCrLf, 52, 52, false},
+      {{"--period=52"}, Action::periods, "", FileText::shiftJisCrLf, 52, 52, false},
+      {{"--p", "007"}, Action::periods, "", FileText::shiftJisCrLf, 7, 7, false},
+      {{"--period", "1-10"}, Action::periods, "", FileText::shiftJisCrLf, 1, 10, true},
+      {{"--period=7-7"}, Action::periods, "", FileText::shiftJisCrLf, 7, 7, true},
+      {{"--period", "100000"}, Action::periods, "", FileText::shiftJisCrLf, 100000, 100000},
+      {{"--period", "1-100000"}, Action::periods, "", FileText::shiftJisCrLf, 1, 100000, true},
+      {{"--utf8", "--period", "52"}, Action::periods, "", FileText::utf8Lf, 52, 52, false},
+      {{"--period", "52", "--utf8"}, Action::periods, "", FileText::utf8Lf, 52, 52, false},
+      {{"--period", "5-9", "--period", "3"}, Action::periods, "", FileText::shiftJisCrLf, 3, 3},
+      {{"--period", "--utf8"},
+       Action::refuse,
+       "invalid deck size '--utf8' for --period (from 1 to 100000, or a range M-N)"},
+  };
+  for (const OptionsCase& c : cases) {
+    expectRead(c);
+  }
+  for (const char* bad : {"0", "5-3", "100001", "x", "5-", "-5", "1-2-3", "", "+5", " 5", "5 ",
+                          "0-5", "1-100001", "4294967297", "99999999999999999999", "5x"}) {
+    expectRead({{"--period", bad},
+                Action::refuse,
+                std::string("invalid deck size '") + bad +
+                    "' for --period (from 1 to 100000, or a range M-N)"});
+  }
+}
+
+}  // namespace
