@@ -11,41 +11,43 @@ constexpr char CtrlZ = '\x1A';
 constexpr int EndOfInput = -1;
 
 // Lines end in CR LF, as text-mode output does on Windows, so a file written here reads the
-// same as one written there. Returns the translated length.
+// same as one written there. What comes here is a text or a number, a few bytes long, for which
+// a plain loop costs less than searching. Returns the translated length.
 std::size_t translateLineEnds(const char* bytes, std::size_t count, char* translated) {
-  const char* const end = bytes + count;
   char* out = translated;
-  while (bytes < end) {
-    const void* found = std::memchr(bytes, LineFeed, static_cast<std::size_t>(end - bytes));
-    const char* lineEnd = found ? static_cast<const char*>(found) : end;
-    std::memcpy(out, bytes, static_cast<std::size_t>(lineEnd - bytes));
-    out += lineEnd - bytes;
-    bytes = lineEnd;
-    if (bytes < end) {
+  for (const char* const end = bytes + count; bytes < end; ++bytes) {
+    if (*bytes == LineFeed) {
       *out++ = CarriageReturn;
-      *out++ = LineFeed;
-      ++bytes;
     }
+    *out++ = *bytes;
   }
   return static_cast<std::size_t>(out - translated);
 }
 
+// Held bytes are kept as they will be written, line ends already translated, so that a write
+// hands over the buffer as it stands; the hold still counts them as they were given.
+void append(ConsoleOutput& output, const char* bytes, std::size_t count) {
+  char* const end = output.held + output.heldLength;
+  if (output.device.crLfLineEnds) {
+    output.heldLength += translateLineEnds(bytes, count, end);
+  } else {
+    std::memcpy(end, bytes, count);
+    output.heldLength += count;
+  }
+  output.heldCount += count;
+}
+
 // After a failed write nothing more goes to the device; the dialogue sees `failed` and ends.
 void deliver(ConsoleOutput& output) {
-  if (output.heldCount == 0) {
+  if (output.heldLength == 0) {
     return;
   }
-  char translated[2 * GatherCapacity];
-  const char* bytes = output.held;
-  std::size_t length = output.heldCount;
-  if (output.device.crLfLineEnds) {
-    bytes = translated;
-    length = translateLineEnds(output.held, output.heldCount, translated);
-  }
-  if (!output.failed && !output.device.write(output.device.context, bytes, length)) {
+  if (!output.failed &&
+      !output.device.write(output.device.context, output.held, output.heldLength)) {
     output.failed = true;
   }
   output.heldCount = 0;
+  output.heldLength = 0;
 }
 
 // Into a file or pipe bytes leave only when the next one does not fit, so nothing arrives
@@ -57,8 +59,7 @@ void holdForFile(ConsoleOutput& output, const char* bytes, std::size_t count) {
       deliver(output);
     }
     const std::size_t piece = std::min(output.capacity - output.heldCount, count);
-    std::memcpy(output.held + output.heldCount, bytes, piece);
-    output.heldCount += piece;
+    append(output, bytes, piece);
     bytes += piece;
     count -= piece;
   }
@@ -70,8 +71,7 @@ void gather(ConsoleOutput& output, const char* bytes, std::size_t count) {
   if (count > output.capacity - output.heldCount) {
     deliver(output);
   }
-  std::memcpy(output.held + output.heldCount, bytes, count);
-  output.heldCount += count;
+  append(output, bytes, count);
 }
 
 void hold(ConsoleOutput& output, const char* bytes, std::size_t count) {
@@ -98,6 +98,9 @@ constexpr char DigitPairs[] =
 // Room for any 32-bit number: a sign and ten digits.
 constexpr std::size_t DecimalCapacity = 11;
 
+// Every text of the program with a number in it is shorter than this.
+constexpr std::size_t ShortText = 64;
+
 // Writes the decimal digits of number backwards, ending just before `end`; returns the first.
 char* formatDecimal(std::int32_t number, char* end) {
   std::uint32_t magnitude = static_cast<std::uint32_t>(number);
@@ -121,21 +124,31 @@ char* formatDecimal(std::int32_t number, char* end) {
   return end;
 }
 
+// Cards 1 to this one as "%5d" writes them, worked out by the compiler: a deck's cards are its
+// numbers, written over and over, and copying five bytes costs less than working out digits.
+// Larger decks spend their time dealing. The table is read-only data (50 KB) of which a run
+// touches only what its deck needs, so no run uses more memory than the plain version's.
 constexpr std::size_t CardWidth = 5;
-constexpr std::int32_t LargestNarrowCard = 99999;
+constexpr std::int32_t TableCards = 10000;
 
-// A card of five digits or fewer in its five-character field. The digit groups are worked out
-// side by side rather than one division after another, and leading zeros become the padding.
-void formatNarrowCard(std::uint32_t card, char* field) {
-  const std::uint32_t hundreds = card / 100;
-  const std::uint32_t top = card / 10000;
-  field[0] = static_cast<char>('0' + top);
-  std::memcpy(field + 1, DigitPairs + 2 * (hundreds - 100 * top), 2);
-  std::memcpy(field + 3, DigitPairs + 2 * (card - 100 * hundreds), 2);
-  for (std::size_t i = 0; i < CardWidth - 1 && field[i] == '0'; ++i) {
-    field[i] = ' ';
+struct CardTable {
+  char fields[TableCards][CardWidth];  // card k at k - 1
+};
+
+constexpr CardTable formatTable() {
+  CardTable table{};
+  for (std::int32_t card = 1; card <= TableCards; ++card) {
+    std::int32_t rest = card;
+    for (std::size_t i = CardWidth; i-- > 0;) {
+      table.fields[card - 1][i] =
+          rest > 0 || i == CardWidth - 1 ? static_cast<char>('0' + rest % 10) : ' ';
+      rest /= 10;
+    }
   }
+  return table;
 }
+
+constexpr CardTable cardTable = formatTable();
 
 // A number in the way of any text: right-aligned in at least `width` characters.
 void holdNumber(ConsoleOutput& output, std::int32_t number, std::size_t width) {
@@ -204,6 +217,7 @@ ConsoleOutput openOutput(OutputDevice device) {
   ConsoleOutput output;
   output.device = device;
   output.heldCount = 0;
+  output.heldLength = 0;
   output.capacity = device.isConsole ? GatherCapacity : ConsoleBufferSize;
   output.failed = false;
   return output;
@@ -228,9 +242,19 @@ void writeText(ConsoleOutput& output, const Text& text, std::int32_t number) {
   const std::string_view form = shownForm(output, text);
   const std::size_t slot = form.find("%d");
   const std::size_t afterSlot = slot + 2;
-  hold(output, form.data(), slot);
-  holdNumber(output, number, 0);
-  hold(output, form.data() + afterSlot, form.size() - afterSlot);
+  if (form.size() > ShortText) {
+    hold(output, form.data(), slot);
+    holdNumber(output, number, 0);
+    hold(output, form.data() + afterSlot, form.size() - afterSlot);
+    return;
+  }
+  // A short one is filled in here and held as one piece: a trial header comes with every deck.
+  char filled[ShortText + DecimalCapacity];
+  char* const digitsEnd = filled + DecimalCapacity + slot;
+  char* const start = formatDecimal(number, digitsEnd) - slot;
+  std::memcpy(start, form.data(), slot);
+  std::memcpy(digitsEnd, form.data() + afterSlot, form.size() - afterSlot);
+  hold(output, start, static_cast<std::size_t>(digitsEnd - start) + form.size() - afterSlot);
 }
 
 void writeCard(ConsoleOutput& output, std::int32_t card) {
@@ -239,15 +263,17 @@ void writeCard(ConsoleOutput& output, std::int32_t card) {
 
 void writeCards(ConsoleOutput& output, const std::int32_t* cards, std::int32_t count) {
   for (std::int32_t i = 0; i < count; ++i) {
-    // Every card of a deck has five digits or fewer, and almost always fits in the buffer: it
-    // is formatted straight into it. Any other card takes the way every text takes.
+    // A deck's cards are its numbers 1 to m, written over and over: those the table holds are
+    // copied straight into the buffer when they fit. Any other card takes the way every text
+    // takes.
     const std::int32_t card = cards[i];
-    if (card >= 0 && card <= LargestNarrowCard && output.capacity - output.heldCount >= CardWidth) {
-      formatNarrowCard(static_cast<std::uint32_t>(card), output.held + output.heldCount);
-      output.heldCount += CardWidth;
-    } else {
+    if (card < 1 || card > TableCards || output.capacity - output.heldCount < CardWidth) {
       holdNumber(output, card, CardWidth);
+      continue;
     }
+    std::memcpy(output.held + output.heldLength, cardTable.fields[card - 1], CardWidth);
+    output.heldLength += CardWidth;
+    output.heldCount += CardWidth;
   }
 }
 
