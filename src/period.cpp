@@ -1,6 +1,7 @@
 #include "period.h"
 
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "deck.h"
@@ -161,16 +162,20 @@ inline std::int32_t visit(std::int32_t* cards, std::int32_t card) {
 }
 
 // Visited slots come in long runs once the walk is under way, so they are skipped a block at a
-// time: a block whose cards all have the sign bit set is visited throughout.
+// time, two slots to a 64-bit word: a block is visited throughout when every slot's sign bit is
+// set (which lies at bits 31 and 63 of a word in either byte order).
 std::int32_t lowestUnvisited(const CycleWalk& walk) {
   constexpr std::int32_t Block = 16;
+  constexpr std::uint64_t BothSigns = 0x8000000080000000;
   std::int32_t position = walk.lowestUnvisited;
   for (; position + Block <= walk.m; position += Block) {
-    std::int32_t all = -1;
-    for (std::int32_t i = 0; i < Block; ++i) {
-      all &= walk.cards[position + i];
+    std::uint64_t all = ~std::uint64_t{0};
+    for (std::int32_t i = 0; i < Block; i += 2) {
+      std::uint64_t pair;
+      std::memcpy(&pair, walk.cards + position + i, sizeof pair);
+      all &= pair;
     }
-    if (all >= 0) {
+    if ((all & BothSigns) != BothSigns) {
       break;
     }
   }
