@@ -4,7 +4,8 @@
 #include <cstdint>
 
 // A non-negative integer of up to ExactIntegerDigits decimal digits, held exactly in base 10^9 so
-// that its decimal digits come straight out of its limbs.
+// that its decimal digits come straight out of its limbs. The largest period of any deck has at
+// most 490 digits (tests/period_test.cpp works the bound out).
 inline constexpr std::size_t ExactIntegerLimbs = 56;
 inline constexpr std::size_t ExactIntegerDigits = 9 * ExactIntegerLimbs;
 

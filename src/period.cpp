@@ -199,8 +199,8 @@ bool startWalker(CycleWalk& walk, int w) {
   return true;
 }
 
-// Every walker steps until one of them steps onto a visited slot. The walkers are kept in
-// registers, and one test a round looks at all of them.
+// Every walker steps until one of them steps onto a visited slot; stretches end seldom, so one
+// test a round looks at all of them.
 void walkTogether(CycleWalk& walk) {
   std::int32_t next[Walkers];
   for (int w = 0; w < Walkers; ++w) {
@@ -222,7 +222,8 @@ void walkTogether(CycleWalk& walk) {
   }
 }
 
-// The last walkers of a deck, fewer than Walkers, take one step each.
+// Fewer walkers than Walkers are left only once every slot is visited (or on a deck of fewer
+// slots): one step each ends them.
 void stepEach(CycleWalk& walk) {
   for (int w = 0; w < walk.walking; ++w) {
     walk.nextCard[w] = visit(walk.cards, walk.nextCard[w]);
