@@ -203,7 +203,7 @@ void BM_PlainCycleWalk(benchmark::State& state) {
         deck->cards[k] = -card;
         k = card - 1;
       }
-      lengths += length * length;
+      lengths += std::int64_t{length} * length;
     }
     benchmark::DoNotOptimize(lengths);
   }
