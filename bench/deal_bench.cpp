@@ -1,5 +1,5 @@
-// The deal against the bare tail shifts it is made of, the card writer against snprintf, and the
-// number reader against strtol.
+// The deal against the bare tail shifts it is made of, the card writer against snprintf, the
+// number reader against strtol, and the period of the trial against a plain walk of its cycles.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "console.h"
 #include "deal_kernels.h"
 #include "deck.h"
+#include "period.h"
 
 namespace {
 
@@ -168,6 +169,60 @@ void BM_StrtolNumbers(benchmark::State& state) {
 
 BENCHMARK(BM_ReadNumbers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StrtolNumbers)->Unit(benchmark::kMillisecond);
+
+void BM_Period(benchmark::State& state) {
+  const auto m = static_cast<std::int32_t>(state.range(0));
+  for (auto _ : state) {
+    ExactInteger period = trialPeriod(m);
+    benchmark::DoNotOptimize(period);
+  }
+}
+
+// The floor of the period: the deck after one trial, laid out, which every walk starts from.
+void BM_LayOutDeckAfterOneTrial(benchmark::State& state) {
+  const auto m = static_cast<std::int32_t>(state.range(0));
+  auto deck = std::make_unique<Deck>();
+  for (auto _ : state) {
+    layOutDeckAfterOneTrial(*deck, m);
+    benchmark::DoNotOptimize(deck->cards[0]);
+  }
+}
+
+// The reference: the same layout, then its cycles walked the plain way, one after another, each
+// slot marked as it is visited; only the cycle lengths are gathered, not the period.
+void BM_PlainCycleWalk(benchmark::State& state) {
+  const auto m = static_cast<std::int32_t>(state.range(0));
+  auto deck = std::make_unique<Deck>();
+  for (auto _ : state) {
+    layOutDeckAfterOneTrial(*deck, m);
+    std::int64_t lengths = 0;
+    for (std::int32_t start = 0; start < m; ++start) {
+      std::int32_t length = 0;
+      for (std::int32_t k = start; deck->cards[k] > 0; ++length) {
+        const std::int32_t card = deck->cards[k];
+        deck->cards[k] = -card;
+        k = card - 1;
+      }
+      lengths += std::int64_t{length} * length;
+    }
+    benchmark::DoNotOptimize(lengths);
+  }
+}
+
+// The whole table, sizes and periods, into a device that discards it.
+void BM_PeriodTable(benchmark::State& state) {
+  InterruptFlag noInterrupt{0};
+  for (auto _ : state) {
+    ConsoleOutput output = openOutput({discard, nullptr, false, false});
+    writePeriods(output, 1, DeckCapacity, true, noInterrupt);
+    writeOutHeld(output);
+  }
+}
+
+BENCHMARK(BM_Period)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayOutDeckAfterOneTrial)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainCycleWalk)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PeriodTable)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The figures table: the deal against its bare memmove kernel (Google Benchmark), then whole runs
 # of deal-under against the plain printf/scanf version and against the write floor, output to a
-# file and at a terminal.
+# file and at a terminal, and the period of the trial.
 # Usage: bench/run.sh BUILD_DIR   (needs hyperfine and GNU time: apt-get install hyperfine time)
 set -euo pipefail
 build=${1:-build}
@@ -78,6 +78,20 @@ deal_kib=$(peak_kib "$deal")
 plain_kib=$(peak_kib "$plain")
 printf '%-34s %8s KiB %8s KiB %12s %7.3f %7s\n' "peak memory m=100000 n=3 / plain" \
   "$deal_kib" "$plain_kib" "-" "$(awk -v d="$deal_kib" -v p="$plain_kib" 'BEGIN { print d / p }')" "-"
+
+# The period of the trial: one deck size alone and the whole table, medians of hyperfine runs and
+# the peak memory by GNU time. The input is empty, so a program without the option ends at once.
+printf '\n%-34s %12s %12s %24s\n' period seconds "peak memory" goal
+period() {
+  local range=$1 runs=$2 goal=$3
+  hyperfine --style none --warmup 1 --runs "$runs" --export-csv "$work/period.csv" \
+    "$deal --period $range < /dev/null > $work/out" >/dev/null 2>&1
+  /usr/bin/time -f %M "$deal" --period "$range" </dev/null >"$work/out" 2>"$work/rss" || true
+  printf '%-34s %10.4f s %8s KiB %24s\n' "deal-under --period $range" \
+    "$(tail -n 1 "$work/period.csv" | cut -d, -f4)" "$(tail -n 1 "$work/rss")" "$goal"
+}
+period 100000 "$((rounds * 2))" "<= 0.050 s"
+period 1-100000 "$rounds" "<= 15 s, < 2,048 KiB"
 
 # At a terminal: from the answers to the next prompt, with a reader that drains the pseudo-
 # terminal as fast as it fills; deal-under against the plain version (whose C library buffers a

@@ -38,3 +38,22 @@ void reverseDeck(Deck& deck, std::int32_t m) {
     std::swap(deck.cards[i], deck.cards[m - 1 - i]);
   }
 }
+
+// Number the moves of the deal 0, 1, 2, ...: each takes the top card, onto the table at an even
+// move and under the deck at an odd one, and a card put under at move i is on top again at move
+// m + (i - 1) / 2. So the card dealt t-th, at move 2t, is traced back by q -> 2q - (2m - 1),
+// which doubles its distance from 2m - 1 each time, until q < m is where it started:
+// q = 2m - 1 - (2m - 1 - 2t) * 2^s for the least such s. Picked up, it lies at k = m - 1 - t,
+// so 2m - 1 - 2t = 2k + 1: s is 0 for the bottom half of the deck, 1 for the quarter above it,
+// and so on, and each run of positions is filled in one plain loop.
+void layOutDeckAfterOneTrial(Deck& deck, std::int32_t m) {
+  std::int32_t end = m;
+  for (int s = 0; end > 0; ++s) {
+    // The least k with (2k + 1) * 2^s >= m: from there on, s doublings take q below m.
+    const std::int32_t begin = (((m - 1) >> s) + 1) / 2;
+    for (std::int32_t k = begin; k < end; ++k) {
+      deck.cards[k] = 2 * m - ((2 * k + 1) << s);
+    }
+    end = begin;
+  }
+}

@@ -1,67 +1,316 @@
-// Stands in for the period unit until it arrives: the deck is dealt trial after trial until it is
-// back in its starting order, which takes long for all but small decks.
 #include "period.h"
 
+#include <array>
+#include <cstring>
 #include <string_view>
 
 #include "deck.h"
 
 namespace {
 
-bool inStartingOrder(const Deck& deck, std::int32_t m) {
-  for (std::int32_t i = 0; i < m; ++i) {
-    if (deck.cards[i] != i + 1) {
+// ---- The prime factors of cycle lengths
+
+constexpr bool isPrime(std::int32_t n) {
+  for (std::int32_t d = 2; d * d <= n; ++d) {
+    if (n % d == 0) {
       return false;
     }
   }
-  return true;
+  return n >= 2;
 }
 
-// False when the interrupt came first.
-bool countTrials(Deck& deck, std::int32_t m, const InterruptFlag& interrupt,
-                 std::uint64_t& period) {
-  for (std::int32_t i = 0; i < m; ++i) {
-    deck.cards[i] = i + 1;
+// Every cycle length is at most DeckCapacity, so trial division by the primes up to its square
+// root leaves a prime or 1.
+constexpr int SmallPrimeCount = [] {
+  int count = 0;
+  for (std::int32_t n = 2; n * n <= DeckCapacity; ++n) {
+    count += isPrime(n) ? 1 : 0;
   }
-  period = 0;
-  do {
-    if (interrupted(interrupt) || !runTrial(deck, m, interrupt)) {
-      return false;
+  return count;
+}();
+
+constexpr std::array<std::int32_t, SmallPrimeCount> SmallPrimes = [] {
+  std::array<std::int32_t, SmallPrimeCount> primes{};
+  int count = 0;
+  for (std::int32_t n = 2; n * n <= DeckCapacity; ++n) {
+    if (isPrime(n)) {
+      primes[count++] = n;
     }
-    ++period;
-  } while (!inStartingOrder(deck, m));
+  }
+  return primes;
+}();
+
+// The primes of a period divide cycle lengths that add up to at most DeckCapacity, and the primes
+// of one length add up to no more than the length: so there are no more of them than of the
+// first primes whose sum is within DeckCapacity.
+constexpr int MostPrimesInAPeriod = [] {
+  int count = 0;
+  std::int32_t sum = 0;
+  for (std::int32_t n = 2; sum + n <= DeckCapacity; ++n) {
+    if (isPrime(n)) {
+      sum += n;
+      ++count;
+    }
+  }
+  return count;
+}();
+
+// The period is the least common multiple of the cycle lengths: the product of the highest power
+// of each prime that divides one of them. Lengths seen before add nothing and are skipped.
+struct PeriodFactors {
+  std::uint64_t lengthSeen[DeckCapacity / 64 + 1];
+  std::int32_t primes[MostPrimesInAPeriod];
+  std::int32_t highestPowers[MostPrimesInAPeriod];
+  int primeCount;
+};
+
+void startFactors(PeriodFactors& factors, std::int32_t m) {
+  for (std::int32_t word = 0; word <= m / 64; ++word) {
+    factors.lengthSeen[word] = 0;
+  }
+  factors.primeCount = 0;
+}
+
+void notePrimePower(PeriodFactors& factors, std::int32_t prime, std::int32_t power) {
+  for (int i = 0; i < factors.primeCount; ++i) {
+    if (factors.primes[i] == prime) {
+      if (power > factors.highestPowers[i]) {
+        factors.highestPowers[i] = power;
+      }
+      return;
+    }
+  }
+  factors.primes[factors.primeCount] = prime;
+  factors.highestPowers[factors.primeCount] = power;
+  ++factors.primeCount;
+}
+
+void noteCycleLength(PeriodFactors& factors, std::int32_t length) {
+  std::uint64_t& seen = factors.lengthSeen[length / 64];
+  const std::uint64_t bit = std::uint64_t{1} << (length % 64);
+  if ((seen & bit) != 0) {
+    return;
+  }
+  seen |= bit;
+  for (const std::int32_t prime : SmallPrimes) {
+    if (prime * prime > length) {
+      break;
+    }
+    if (length % prime != 0) {
+      continue;
+    }
+    std::int32_t power = 1;
+    do {
+      length /= prime;
+      power *= prime;
+    } while (length % prime == 0);
+    notePrimePower(factors, prime, power);
+  }
+  if (length > 1) {
+    notePrimePower(factors, length, length);
+  }
+}
+
+// The powers are gathered into factors of up to 32 bits, so the long product takes few passes.
+ExactInteger productOfPowers(const PeriodFactors& factors) {
+  ExactInteger product = exactInteger(1);
+  std::uint64_t factor = 1;
+  for (int i = 0; i < factors.primeCount; ++i) {
+    const auto power = static_cast<std::uint64_t>(factors.highestPowers[i]);
+    if (factor * power > UINT32_MAX) {
+      multiply(product, static_cast<std::uint32_t>(factor));
+      factor = 1;
+    }
+    factor *= power;
+  }
+  multiply(product, static_cast<std::uint32_t>(factor));
+  return product;
+}
+
+// ---- The cycles of the trial
+
+// The deck after one trial is a map: the card at position k started at position cards[k] - 1.
+// Going from a position to where its card started goes round the trial's cycles, backwards,
+// which takes as many steps. A visited slot holds minus the card that started there instead.
+//
+// Each step of one walk waits for the load before it, so several walkers go at once, each along
+// a stretch of a cycle from a start of its own. A walker's stretch ends when it steps onto a
+// visited slot, which is always the start of an open stretch: any other visited slot was
+// entered by its own walker, from the one slot that leads there. If that start is the walker's
+// own, its cycle is closed; otherwise the walker that started there carries on for both,
+// taking over the first start and the length so far. Either way the walker starts again at the
+// lowest unvisited position; once none is left, every slot is visited and the walkers end.
+constexpr int Walkers = 8;
+
+struct CycleWalk {
+  std::int32_t* cards;
+  std::int32_t m;
+  std::int32_t lowestUnvisited;  // no position below it is unvisited
+  int walking;                   // walkers 0 to walking-1 are on their way
+  // The card whose starting slot the walker visits next; after a step onto a visited slot,
+  // minus the card that started there.
+  std::int32_t nextCard[Walkers];
+  std::int32_t firstCard[Walkers];  // the card that started where the walker's stretches begin
+  std::int32_t length[Walkers];     // slots visited along them
+};
+
+// Visits the slot where `card` started and returns what it held.
+inline std::int32_t visit(std::int32_t* cards, std::int32_t card) {
+  const std::int32_t held = cards[card - 1];
+  cards[card - 1] = -card;
+  return held;
+}
+
+// Visited slots come in long runs once the walk is under way, so they are skipped a block at a
+// time, two slots to a 64-bit word: a block is visited throughout when every slot's sign bit is
+// set (which lies at bits 31 and 63 of a word in either byte order).
+std::int32_t lowestUnvisited(const CycleWalk& walk) {
+  constexpr std::int32_t Block = 16;
+  constexpr std::uint64_t BothSigns = 0x8000000080000000;
+  std::int32_t position = walk.lowestUnvisited;
+  for (; position + Block <= walk.m; position += Block) {
+    std::uint64_t all = ~std::uint64_t{0};
+    for (std::int32_t i = 0; i < Block; i += 2) {
+      std::uint64_t pair;
+      std::memcpy(&pair, walk.cards + position + i, sizeof pair);
+      all &= pair;
+    }
+    if ((all & BothSigns) != BothSigns) {
+      break;
+    }
+  }
+  while (position < walk.m && walk.cards[position] < 0) {
+    ++position;
+  }
+  return position;
+}
+
+// False when no unvisited position is left for walker w.
+bool startWalker(CycleWalk& walk, int w) {
+  const std::int32_t position = lowestUnvisited(walk);
+  walk.lowestUnvisited = position;
+  if (position == walk.m) {
+    return false;
+  }
+  const std::int32_t card = position + 1;
+  walk.nextCard[w] = visit(walk.cards, card);
+  walk.firstCard[w] = card;
+  walk.length[w] = 1;
   return true;
 }
 
-void writeNumber(ConsoleOutput& output, std::uint64_t number) {
-  char digits[20];
-  char* const end = digits + sizeof digits;
-  char* start = end;
+// Every walker steps until one of them steps onto a visited slot; stretches end seldom, so one
+// test a round looks at all of them.
+void walkTogether(CycleWalk& walk) {
+  std::int32_t next[Walkers];
+  for (int w = 0; w < Walkers; ++w) {
+    next[w] = walk.nextCard[w];
+  }
+  std::int32_t steps = 0;
+  std::int32_t anyVisited = 0;
   do {
-    *--start = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number != 0);
-  const std::string_view text(start, static_cast<std::size_t>(end - start));
-  writeText(output, Text{text, text});
+    anyVisited = 0;
+    for (int w = 0; w < Walkers; ++w) {
+      next[w] = visit(walk.cards, next[w]);
+      anyVisited |= next[w];
+    }
+    ++steps;
+  } while (anyVisited >= 0);
+  for (int w = 0; w < Walkers; ++w) {
+    walk.nextCard[w] = next[w];
+    walk.length[w] += next[w] < 0 ? steps - 1 : steps;
+  }
+}
+
+// Fewer walkers than Walkers are left only once every slot is visited (or on a deck of fewer
+// slots): one step each ends them.
+void stepEach(CycleWalk& walk) {
+  for (int w = 0; w < walk.walking; ++w) {
+    walk.nextCard[w] = visit(walk.cards, walk.nextCard[w]);
+    walk.length[w] += walk.nextCard[w] < 0 ? 0 : 1;
+  }
+}
+
+void endStretch(CycleWalk& walk, int w, PeriodFactors& factors) {
+  const std::int32_t reached = -walk.nextCard[w];
+  int owner = 0;
+  while (walk.firstCard[owner] != reached) {
+    ++owner;
+  }
+  if (owner == w) {
+    noteCycleLength(factors, walk.length[w]);
+  } else {
+    walk.firstCard[owner] = walk.firstCard[w];
+    walk.length[owner] += walk.length[w];
+  }
+  if (!startWalker(walk, w)) {
+    --walk.walking;
+    walk.nextCard[w] = walk.nextCard[walk.walking];
+    walk.firstCard[w] = walk.firstCard[walk.walking];
+    walk.length[w] = walk.length[walk.walking];
+  }
+}
+
+// From the last walker down, so that a walker moved into a freed place has been seen to.
+void endStretches(CycleWalk& walk, PeriodFactors& factors) {
+  for (int w = walk.walking - 1; w >= 0; --w) {
+    if (walk.nextCard[w] < 0) {
+      endStretch(walk, w, factors);
+    }
+  }
+}
+
+void walkCycles(Deck& deck, std::int32_t m, PeriodFactors& factors) {
+  CycleWalk walk{deck.cards, m, 0, 0, {}, {}, {}};
+  while (walk.walking < Walkers && startWalker(walk, walk.walking)) {
+    ++walk.walking;
+  }
+  while (walk.walking > 0) {
+    if (walk.walking == Walkers) {
+      walkTogether(walk);
+    } else {
+      stepEach(walk);
+    }
+    endStretches(walk, factors);
+  }
+}
+
+// ---- The table
+
+constexpr Text sizeColumn{"%d ", "%d "};
+constexpr Text lineEnd{"\n", "\n"};
+
+void writePeriodLine(ConsoleOutput& output, std::int32_t m, bool withSizes) {
+  char digits[ExactIntegerDigits];
+  const std::string_view period(digits, writeDecimal(trialPeriod(m), digits));
+  if (withSizes) {
+    writeText(output, sizeColumn, m);
+  }
+  writeText(output, Text{period, period});
+  writeText(output, lineEnd);
 }
 
 }  // namespace
 
+ExactInteger trialPeriod(std::int32_t m) {
+  Deck deck;
+  layOutDeckAfterOneTrial(deck, m);
+  PeriodFactors factors;
+  startFactors(factors, m);
+  walkCycles(deck, m, factors);
+  return productOfPowers(factors);
+}
+
 bool writePeriods(ConsoleOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
                   const InterruptFlag& interrupt) {
-  Deck deck;
+  // One size takes well under a millisecond, even the largest (bench/README.md), so a look
+  // before each stops a table at once. A failed output ends it too: the rest would be work for
+  // nothing, and the caller sees the failure.
   for (std::int32_t m = first; m <= last && !output.failed; ++m) {
-    std::uint64_t period = 0;
-    if (!countTrials(deck, m, interrupt, period)) {
+    if (interrupted(interrupt)) {
       return false;
     }
-    if (withSizes) {
-      writeNumber(output, static_cast<std::uint64_t>(m));
-      writeText(output, Text{" ", " "});
-    }
-    writeNumber(output, period);
-    writeText(output, Text{"\n", "\n"});
-    showGathered(output);
+    writePeriodLine(output, m, withSizes);
   }
   return true;
 }

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <deque>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -148,6 +149,30 @@ TEST(RunTrial, GivesUpBeforeMovingACardOnceInterrupted) {
   EXPECT_FALSE(runTrial(*deck, DeckCapacity, interrupt));
   for (std::int32_t i = 0; i < DeckCapacity; ++i) {
     ASSERT_EQ(deck->cards[i], i + 1);
+  }
+}
+
+// Laid out without dealing, the deck is the one that a trial deals: at every size up to 2,000,
+// where the runs of the layout are short and end at every possible place, and at a few large
+// sizes. Slots past m keep what they held.
+TEST(LayOutDeckAfterOneTrial, IsTheDeckThatOneTrialDeals) {
+  std::vector<std::int32_t> sizes;
+  for (std::int32_t m = 0; m <= 2000; ++m) {
+    sizes.push_back(m);
+  }
+  std::mt19937 random(20261215);
+  std::uniform_int_distribution<std::int32_t> largeSize(2001, DeckCapacity);
+  for (int i = 0; i < 3; ++i) {
+    sizes.push_back(largeSize(random));
+  }
+  sizes.push_back(DeckCapacity);
+  for (const std::int32_t m : sizes) {
+    auto dealt = startingDeck(m);
+    runTrial(*dealt, m, noInterrupt);
+    auto laidOut = startingDeck(0);
+    layOutDeckAfterOneTrial(*laidOut, m);
+    ASSERT_EQ(cardsOf(*laidOut, m), cardsOf(*dealt, m)) << "m = " << m;
+    ASSERT_TRUE(guardsIntact(*laidOut, m)) << "m = " << m;
   }
 }
 

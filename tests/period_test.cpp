@@ -1,0 +1,225 @@
+#include "period.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "deck.h"
+#include "memory_devices.h"
+
+namespace {
+
+InterruptFlag noInterrupt{0};
+
+std::string decimal(const ExactInteger& number) {
+  char digits[ExactIntegerDigits];
+  return {digits, writeDecimal(number, digits)};
+}
+
+TEST(TrialPeriod, GivesThePublishedPeriods) {
+  const std::uint32_t published[] = {
+      1,   2,  3,  2,   5,   6,    5,   4,    6,  6,   15,  12, 12,   30,  15,   4,
+      17,  18, 10, 20,  21,  14,   24,  90,   63, 26,  27,  18, 66,   12,  210,  12,
+      33,  90, 35, 30,  110, 120,  120, 26,   41, 42,  105, 30, 45,   30,  60,   48,
+      120, 50, 42, 510, 53,  1680, 120, 1584, 57, 336, 276, 60, 2665, 720, 8415,
+  };
+  for (std::int32_t m = 1; m <= 63; ++m) {
+    EXPECT_EQ(decimal(trialPeriod(m)), std::to_string(published[m - 1])) << "m = " << m;
+  }
+}
+
+// The period counted the slow way: trial after trial until the deck is 1..m again.
+std::uint64_t periodByTrials(std::int32_t m) {
+  auto deck = std::make_unique<Deck>();
+  for (std::int32_t i = 0; i < m; ++i) {
+    deck->cards[i] = i + 1;
+  }
+  const auto backInOrder = [&] {
+    for (std::int32_t i = 0; i < m; ++i) {
+      if (deck->cards[i] != i + 1) {
+        return false;
+      }
+    }
+    return true;
+  };
+  std::uint64_t trials = 0;
+  do {
+    runTrial(*deck, m, noInterrupt);
+    ++trials;
+  } while (!backInOrder());
+  return trials;
+}
+
+TEST(TrialPeriod, CountsTheTrialsThatBringTheDeckBack) {
+  for (std::int32_t m = 1; m <= 100; ++m) {
+    ASSERT_EQ(decimal(trialPeriod(m)), std::to_string(periodByTrials(m))) << "m = " << m;
+  }
+}
+
+// ---- Large periods, checked by what the least common multiple of the cycle lengths must be
+
+std::vector<std::int32_t> cycleLengths(std::int32_t m) {
+  auto deck = std::make_unique<Deck>();
+  layOutDeckAfterOneTrial(*deck, m);
+  std::vector<bool> visited(static_cast<std::size_t>(m));
+  std::vector<std::int32_t> lengths;
+  for (std::int32_t start = 0; start < m; ++start) {
+    std::int32_t length = 0;
+    for (std::int32_t k = start; !visited[k]; k = deck->cards[k] - 1) {
+      visited[k] = true;
+      ++length;
+    }
+    if (length > 0) {
+      lengths.push_back(length);
+    }
+  }
+  return lengths;
+}
+
+std::uint32_t remainder(const std::string& decimal, std::uint32_t divisor) {
+  std::uint64_t rest = 0;
+  for (const char digit : decimal) {
+    rest = (rest * 10 + static_cast<std::uint64_t>(digit - '0')) % divisor;
+  }
+  return static_cast<std::uint32_t>(rest);
+}
+
+std::string quotient(const std::string& decimal, std::uint32_t divisor) {
+  std::string digits;
+  std::uint64_t rest = 0;
+  for (const char digit : decimal) {
+    rest = rest * 10 + static_cast<std::uint64_t>(digit - '0');
+    if (!digits.empty() || rest >= divisor) {
+      digits += static_cast<char>('0' + rest / divisor);
+    }
+    rest %= divisor;
+  }
+  return digits.empty() ? "0" : digits;
+}
+
+std::vector<std::uint32_t> primesUpTo(std::int32_t n) {
+  std::vector<bool> composite(static_cast<std::size_t>(n) + 1);
+  std::vector<std::uint32_t> primes;
+  for (std::int32_t p = 2; p <= n; ++p) {
+    if (!composite[p]) {
+      primes.push_back(static_cast<std::uint32_t>(p));
+      for (std::int64_t multiple = std::int64_t{p} * p; multiple <= n; multiple += p) {
+        composite[multiple] = true;
+      }
+    }
+  }
+  return primes;
+}
+
+// Every cycle length divides the period; the period has no prime factor above m (none divides a
+// length); and without any one of its prime factors, some length no longer divides it.
+TEST(TrialPeriod, IsTheLeastCommonMultipleOfTheCycleLengthsOfLargeDecks) {
+  std::mt19937 random(20261215);
+  std::uniform_int_distribution<std::int32_t> size(1000, DeckCapacity);
+  std::vector<std::int32_t> sizes = {DeckCapacity};
+  for (int i = 0; i < 5; ++i) {
+    sizes.push_back(size(random));
+  }
+  for (const std::int32_t m : sizes) {
+    const std::string period = decimal(trialPeriod(m));
+    const std::vector<std::int32_t> lengths = cycleLengths(m);
+    for (const std::int32_t length : lengths) {
+      ASSERT_EQ(remainder(period, static_cast<std::uint32_t>(length)), 0u)
+          << "m = " << m << ", cycle length " << length;
+    }
+    std::string unfactored = period;
+    for (const std::uint32_t prime : primesUpTo(m)) {
+      if (remainder(period, prime) != 0) {
+        continue;
+      }
+      const std::string withoutPrime = quotient(period, prime);
+      EXPECT_TRUE(std::any_of(lengths.begin(), lengths.end(),
+                              [&](std::int32_t length) {
+                                return remainder(withoutPrime,
+                                                 static_cast<std::uint32_t>(length)) != 0;
+                              }))
+          << "m = " << m << ": " << prime << " is not needed";
+      while (remainder(unfactored, prime) == 0) {
+        unfactored = quotient(unfactored, prime);
+      }
+    }
+    EXPECT_EQ(unfactored, "1") << "m = " << m;
+  }
+}
+
+// The largest period of any deck is at most the largest least common multiple of numbers that add
+// up to DeckCapacity, which is a product of prime powers that add up to at most that: the best
+// choice of them, by the logarithms, must fit in the exact integer.
+TEST(TrialPeriod, FitsTheExactIntegerAtEveryDeckSize) {
+  std::vector<double> largestLog(DeckCapacity + 1, 0.0);
+  for (const std::uint32_t prime : primesUpTo(DeckCapacity)) {
+    const auto p = static_cast<std::int32_t>(prime);
+    const double logP = std::log(double(p));
+    for (std::int32_t budget = DeckCapacity; budget >= p; --budget) {
+      double best = largestLog[budget];
+      int exponent = 1;
+      for (std::int64_t power = p; power <= budget; power *= p, ++exponent) {
+        best = std::max(best, largestLog[budget - power] + exponent * logP);
+      }
+      largestLog[budget] = best;
+    }
+  }
+  const double digits = std::floor(largestLog[DeckCapacity] / std::log(10.0)) + 1;
+  EXPECT_LE(digits + 1, double(ExactIntegerDigits)) << "with a digit to spare for rounding";
+}
+
+// ---- The table
+
+struct TableCase {
+  std::int32_t first;
+  std::int32_t last;
+  bool withSizes;
+  Screen screen;
+  std::string expected;
+};
+
+TEST(WritePeriods, WritesOneLinePerDeckSize) {
+  const TableCase cases[] = {
+      {1, 5, false, Screen::file, "1\r\n2\r\n3\r\n2\r\n5\r\n"},
+      {1, 5, true, Screen::file, "1 1\r\n2 2\r\n3 3\r\n4 2\r\n5 5\r\n"},
+      {52, 54, true, Screen::file, "52 510\r\n53 53\r\n54 1680\r\n"},
+      {63, 63, false, Screen::file, "8415\r\n"},
+      {61, 62, true, Screen::utf8Console, "61 2665\r\n62 720\r\n"},
+  };
+  for (const TableCase& c : cases) {
+    MemoryOutput memory;
+    ConsoleOutput output = openOutput(deviceFor(memory, c.screen));
+    EXPECT_TRUE(writePeriods(output, c.first, c.last, c.withSizes, noInterrupt));
+    writeOutHeld(output);
+    EXPECT_EQ(memory.delivered(), c.expected) << c.first << "-" << c.last;
+  }
+}
+
+// Interrupted as the first 512 bytes go out, the table stops after the line it is writing,
+// rather than going on through every deck size.
+TEST(WritePeriods, StopsAtAnInterrupt) {
+  MemoryOutput memory;
+  InterruptFlag interrupt{0};
+  memory.interrupt = &interrupt;
+  ConsoleOutput output = openOutput(deviceFor(memory, Screen::file));
+  EXPECT_FALSE(writePeriods(output, 1, DeckCapacity, false, interrupt));
+  writeOutHeld(output);
+  const std::string written = memory.delivered();
+  EXPECT_LT(written.size(), 2 * ConsoleBufferSize);
+  EXPECT_TRUE(written.starts_with("1\r\n2\r\n3\r\n2\r\n5\r\n")) << written.substr(0, 80);
+  EXPECT_TRUE(written.ends_with("\r\n"));
+
+  MemoryOutput untouched;
+  ConsoleOutput already = openOutput(deviceFor(untouched, Screen::file));
+  EXPECT_FALSE(writePeriods(already, 1, 5, true, interrupt));
+  writeOutHeld(already);
+  EXPECT_EQ(untouched.delivered(), "");
+}
+
+}  // namespace
