@@ -213,7 +213,7 @@ void BM_PlainCycleWalk(benchmark::State& state) {
 void BM_PeriodTable(benchmark::State& state) {
   InterruptFlag noInterrupt{0};
   for (auto _ : state) {
-    ConsoleOutput output = openOutput({discard, nullptr, false, false});
+    ConsoleOutput output = openOutput({discard, nullptr, false, false, true});
     writePeriods(output, 1, DeckCapacity, true, noInterrupt);
     writeOutHeld(output);
   }
