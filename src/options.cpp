@@ -37,6 +37,17 @@ constexpr bool firstLettersDiffer() {
 // abbreviations is not needed.
 static_assert(firstLettersDiffer(), "two long options begin alike: refuse ambiguous abbreviations");
 
+// Parts of an argument. (std::string_view::substr would do, but for the exception it is
+// declared to throw, which brings the whole C++ library into a program that needs none of it.)
+std::string_view before(std::string_view text, std::size_t end) {
+  return {text.data(), std::min(end, text.size())};
+}
+
+std::string_view after(std::string_view text, std::size_t start) {
+  start = std::min(start, text.size());
+  return {text.data() + start, text.size() - start};
+}
+
 const LongOption* findLongOption(std::string_view name) {
   const auto found = std::find_if(
       std::begin(LongOptions), std::end(LongOptions),
@@ -76,8 +87,8 @@ void readPeriods(Options& options, std::string_view value) {
   const bool range = dash != std::string_view::npos;
   std::int32_t first = 0;
   std::int32_t last = 0;
-  if (!readDeckSize(value.substr(0, dash), first) ||
-      (range && !readDeckSize(value.substr(dash + 1), last)) || (range && last < first)) {
+  if (!readDeckSize(before(value, dash), first) ||
+      (range && !readDeckSize(after(value, dash + 1), last)) || (range && last < first)) {
     refuse(options, "invalid deck size '", value,
            "' for --period (from 1 to 100000, or a range M-N)");
     return;
@@ -109,9 +120,9 @@ void take(Options& options, Name named, std::string_view value) {
 // after this one it took as its value.
 int readLongOption(Options& options, std::string_view argument, int following,
                    const char* const* next) {
-  const std::string_view written = argument.substr(2);
+  const std::string_view written = after(argument, 2);
   const std::size_t equals = written.find('=');
-  const LongOption* option = findLongOption(written.substr(0, equals));
+  const LongOption* option = findLongOption(before(written, equals));
   if (option == nullptr) {
     refuse(options, "unrecognized option '", argument, "'");
     return 0;
@@ -121,7 +132,7 @@ int readLongOption(Options& options, std::string_view argument, int following,
       refuse(options, "option '--", option->name, "' doesn't allow an argument");
       return 0;
     }
-    take(options, option->named, written.substr(equals + 1));
+    take(options, option->named, after(written, equals + 1));
     return 0;
   }
   if (!option->takesValue) {
@@ -140,7 +151,7 @@ int readLongOption(Options& options, std::string_view argument, int following,
 void readShortOptions(Options& options, std::string_view argument) {
   for (std::size_t i = 1; i < argument.size() && options.action != Action::help; ++i) {
     if (argument[i] != 'h') {
-      refuse(options, "invalid option -- '", argument.substr(i, 1), "'");
+      refuse(options, "invalid option -- '", before(after(argument, i), 1), "'");
       return;
     }
     options.action = Action::help;
