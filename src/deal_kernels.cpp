@@ -74,18 +74,23 @@ __attribute__((target("avx512f"))) void dealStepsAvx512(std::int32_t* cards, std
   const __mmask16 bottom = static_cast<__mmask16>(1u << lastLane);
   __m512i tail = _mm512_maskz_load_epi32(inDeck, blocks + lastBlock);
   for (std::int32_t i = first; i < end; ++i) {
-    const std::int32_t card = cards[i];
     const std::int32_t b = i / Lanes;
+    const __m512i heldLane = _mm512_set1_epi32(i % Lanes);
     __mmask16 onTable = static_cast<__mmask16>((1u << (i % Lanes)) - 1);
+    // The held card is taken from the register that holds its block: read back from memory
+    // it would wait for the bottom block's masked store, which is not forwarded to a load.
+    __m512i holding = tail;
     if (b < lastBlock) {
       const __m512i current = _mm512_load_si512(blocks + b);
       const __m512i second = b + 1 < lastBlock ? _mm512_load_si512(blocks + b + 1) : tail;
       const __m512i moved = shiftedIn(second, current);
       _mm512_store_si512(blocks + b, _mm512_mask_mov_epi32(moved, onTable, current));
       moveBlocksUp(blocks, b + 1, lastBlock, second, tail);
+      holding = current;
       onTable = 0;
     }
-    const __m512i moved = _mm512_mask_set1_epi32(shiftedIn(tail, tail), bottom, card);
+    const __m512i moved =
+        _mm512_mask_permutexvar_epi32(shiftedIn(tail, tail), bottom, heldLane, holding);
     tail = _mm512_mask_mov_epi32(moved, onTable, tail);
     _mm512_mask_store_epi32(blocks + lastBlock, inDeck, tail);
   }
