@@ -55,16 +55,24 @@ DEAL_TARGET("avx512f") __m512i shiftedIn(__m512i next, __m512i block) {
 DEAL_TARGET("avx512f")
 void moveBlocksUp(__m512i* blocks, std::int32_t b, std::int32_t lastBlock, __m512i block,
                   __m512i tail) {
-  for (; b + 4 < lastBlock; b += 4) {
+  for (; b + 8 < lastBlock; b += 8) {
     const __m512i next1 = _mm512_load_si512(blocks + b + 1);
     const __m512i next2 = _mm512_load_si512(blocks + b + 2);
     const __m512i next3 = _mm512_load_si512(blocks + b + 3);
     const __m512i next4 = _mm512_load_si512(blocks + b + 4);
+    const __m512i next5 = _mm512_load_si512(blocks + b + 5);
+    const __m512i next6 = _mm512_load_si512(blocks + b + 6);
+    const __m512i next7 = _mm512_load_si512(blocks + b + 7);
+    const __m512i next8 = _mm512_load_si512(blocks + b + 8);
     _mm512_store_si512(blocks + b, shiftedIn(next1, block));
     _mm512_store_si512(blocks + b + 1, shiftedIn(next2, next1));
     _mm512_store_si512(blocks + b + 2, shiftedIn(next3, next2));
     _mm512_store_si512(blocks + b + 3, shiftedIn(next4, next3));
-    block = next4;
+    _mm512_store_si512(blocks + b + 4, shiftedIn(next5, next4));
+    _mm512_store_si512(blocks + b + 5, shiftedIn(next6, next5));
+    _mm512_store_si512(blocks + b + 6, shiftedIn(next7, next6));
+    _mm512_store_si512(blocks + b + 7, shiftedIn(next8, next7));
+    block = next8;
   }
   for (; b + 1 < lastBlock; ++b) {
     const __m512i next = _mm512_load_si512(blocks + b + 1);
