@@ -20,7 +20,7 @@
 #define DEAL_TARGET(features)
 #endif
 #if !defined(__GNUC__)
-#include <intrin.h>
+#include <intrin.h>  // __cpuidex
 #endif
 #endif
 
