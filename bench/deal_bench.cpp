@@ -75,7 +75,7 @@ std::int64_t bytesStoredByTrial(std::int32_t m) {
 
 // `count` aligned 64-byte lines stored over the deck's first `deckLines` again and again, so that
 // they go to the cache the deal's stores go to, with the widest stores the machine has; four
-// lines a turn, so that the loop does not hold the stores back.
+// stores a turn, so that the loop does not hold them back.
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx512f"))) void storeLinesAvx512(std::int32_t* cards,
                                                          std::int64_t deckLines,
