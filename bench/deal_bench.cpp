@@ -1,12 +1,18 @@
-// The deal against the bare tail shifts it is made of, the card writer against snprintf, the
-// number reader against strtol, and the period of the trial against a plain walk of its cycles.
+// The deal against the bare tail shifts it is made of and against the bytes it stores, each
+// kernel forced, the card writer against snprintf, the number reader against strtol, and the
+// period of the trial against a plain walk of its cycles.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "console.h"
 #include "deal_kernels.h"
@@ -48,10 +54,9 @@ void BM_TailShiftKernel(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * (std::int64_t{m} * m / 2) * 4);
 }
 
-// The deal alone with each kernel the machine runs, the plain one first.
-void BM_DealKernel(benchmark::State& state) {
-  const auto kernel = static_cast<DealKernel>(state.range(0));
-  const auto m = static_cast<std::int32_t>(state.range(1));
+// The deal alone with each kernel, forced; one the machine does not run is left out.
+void BM_DealKernel(benchmark::State& state, DealKernel kernel) {
+  const auto m = static_cast<std::int32_t>(state.range(0));
   if (!machineRuns(kernel)) {
     state.SkipWithError("not run by this machine");
     return;
@@ -64,12 +69,103 @@ void BM_DealKernel(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * (std::int64_t{m} * m / 2) * 4);
 }
 
+// The bytes one trial stores: step i of the deal rewrites cards i to m-1, which makes
+// m(m-1)/2 - 1 cards over steps 1 to m-2, and picking up the pile rewrites all m.
+std::int64_t bytesStoredByTrial(std::int32_t m) {
+  return (std::int64_t{m} * (m - 1) / 2 - 1 + m) * 4;
+}
+
+// `count` aligned 64-byte lines stored over the deck's first `deckLines` again and again, so that
+// they go to the cache the deal's stores go to, with the widest stores the machine has; four
+// stores a turn, so that the loop does not hold them back.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx512f"))) void storeLinesAvx512(std::int32_t* cards,
+                                                         std::int64_t deckLines,
+                                                         std::int64_t count) {
+  auto* lines = reinterpret_cast<__m512i*>(cards);
+  const __m512i line = _mm512_set1_epi32(7);
+  for (; count > 0; count -= deckLines) {
+    const std::int64_t sweep = std::min(count, deckLines);
+    std::int64_t k = 0;
+    for (; k + 4 <= sweep; k += 4) {
+      _mm512_store_si512(lines + k, line);
+      _mm512_store_si512(lines + k + 1, line);
+      _mm512_store_si512(lines + k + 2, line);
+      _mm512_store_si512(lines + k + 3, line);
+    }
+    for (; k < sweep; ++k) {
+      _mm512_store_si512(lines + k, line);
+    }
+  }
+}
+
+__attribute__((target("avx2"))) void storeLinesAvx2(std::int32_t* cards, std::int64_t deckLines,
+                                                    std::int64_t count) {
+  auto* halves = reinterpret_cast<__m256i*>(cards);
+  const __m256i half = _mm256_set1_epi32(7);
+  for (; count > 0; count -= deckLines) {
+    const std::int64_t sweep = std::min(count, deckLines);
+    std::int64_t k = 0;
+    for (; k + 2 <= sweep; k += 2) {
+      _mm256_store_si256(halves + 2 * k, half);
+      _mm256_store_si256(halves + 2 * k + 1, half);
+      _mm256_store_si256(halves + 2 * k + 2, half);
+      _mm256_store_si256(halves + 2 * k + 3, half);
+    }
+    for (; k < sweep; ++k) {
+      _mm256_store_si256(halves + 2 * k, half);
+      _mm256_store_si256(halves + 2 * k + 1, half);
+    }
+  }
+}
+#endif
+
+void storeLines(std::int32_t* cards, std::int64_t deckLines, std::int64_t count) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (machineRuns(DealKernel::avx512)) {
+    return storeLinesAvx512(cards, deckLines, count);
+  }
+  if (machineRuns(DealKernel::avx2)) {
+    return storeLinesAvx2(cards, deckLines, count);
+  }
+#endif
+  for (; count > 0; count -= deckLines) {
+    std::fill_n(cards, std::min(count, deckLines) * 16, 7);
+  }
+}
+
+// The floor of a trial: the bytes it stores and nothing else, in aligned stores.
+void BM_StoreLimit(benchmark::State& state) {
+  const auto m = static_cast<std::int32_t>(state.range(0));
+  auto deck = startingDeck(m);
+  const std::int64_t bytes = bytesStoredByTrial(m);
+  const auto restCards = static_cast<std::int32_t>(bytes % 64 / 4);
+  for (auto _ : state) {
+    storeLines(deck->cards, m / 16, bytes / 64);
+    std::fill_n(deck->cards, restCards, m);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
+
 BENCHMARK(BM_RunTrial)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DealKernel)
-    ->ArgsProduct({{static_cast<int>(DealKernel::plain), static_cast<int>(DealKernel::avx512)},
-                   {1000, 10000, 100000}})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreLimit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TailShiftKernel)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DealKernel, plain, DealKernel::plain)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DealKernel, avx2, DealKernel::avx2)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DealKernel, avx512, DealKernel::avx512)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 
 bool discard(void*, const char*, std::size_t) {
   return true;

@@ -15,22 +15,43 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-printf '%-34s %12s %12s %12s %7s %7s\n' figure deal reference floor ratio floor/ref
+printf '%-42s %12s %12s %12s %7s %7s\n' figure deal reference floor ratio floor/ref
 
-# runTrial against the tail shifts alone, one memmove per step: medians of interleaved runs.
-"$build/bench/deal_bench" --benchmark_filter='^BM_(RunTrial|TailShiftKernel)/(10000|100000)$' \
-  --benchmark_repetitions="$rounds" --benchmark_enable_random_interleaving=true \
-  --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
-  awk -F, '$1 ~ /_median"$/ {
-      split($1, part, "[/_]"); m = part[3]; time[part[2] == "RunTrial" ? "trial" : "kernel", m] = $4
+# The deal from Google Benchmark: medians of interleaved runs, the store limit (the bytes a trial
+# stores, stored and nothing else) as the floor. runTrial against the tail shifts alone (one
+# memmove per step) and against the store limit; each block kernel forced against the plain
+# memmove deal, the AVX2 one once more with glibc held to its AVX2 memmove, as a processor
+# without AVX-512 runs it.
+sizes='(1000|10000|100000)'
+deal_medians() {
+  "$build/bench/deal_bench" --benchmark_filter="$1" --benchmark_repetitions="$rounds" \
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+    --benchmark_format=csv 2>/dev/null |
+    awk -F, -v prefix="$2" '$1 ~ /_median"$/ { name = $1; gsub(/"|_median/, "", name); print prefix name, $4 }'
+}
+{
+  deal_medians "^BM_(RunTrial|TailShiftKernel|StoreLimit|DealKernel/[a-z0-9]+)/$sizes\$" ""
+  GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,-AVX512VL deal_medians "^BM_DealKernel/(plain|avx2)/$sizes\$" held-
+} >"$work/deal"
+awk '
+  { time[$1] = $2 }
+  function row(figure, deal, reference, m,   d, r, f) {
+    d = deal "/" m; r = reference "/" m; f = "BM_StoreLimit/" m
+    if (!(d in time) || !(r in time)) { printf "%-42s %12s\n", figure ", m=" m, "not run"; return }
+    printf "%-42s %9.1f us %9.1f us %9.1f us %7.3f %7.3f\n", figure ", m=" m, time[d], time[r],
+      time[f], time[d] / time[r], time[f] / time[r]
+  }
+  END {
+    split("1000 10000 100000", sizes, " ")
+    for (i = 1; i <= 3; i++) {
+      m = sizes[i]
+      row("runTrial / memmove kernel", "BM_RunTrial", "BM_TailShiftKernel", m)
+      row("runTrial / store limit", "BM_RunTrial", "BM_StoreLimit", m)
+      row("avx512 deal / memmove deal", "BM_DealKernel/avx512", "BM_DealKernel/plain", m)
+      row("avx2 deal / memmove deal", "BM_DealKernel/avx2", "BM_DealKernel/plain", m)
+      row("avx2 deal / AVX2 memmove deal", "held-BM_DealKernel/avx2", "held-BM_DealKernel/plain", m)
     }
-    END {
-      for (i = 1; i <= 2; i++) {
-        m = i == 1 ? 10000 : 100000
-        printf "%-34s %9.3f ms %9.3f ms %12s %7.3f %7s\n", "runTrial / memmove kernel, m=" m,
-          time["trial", m] / 1000, time["kernel", m] / 1000, "-", time["trial", m] / time["kernel", m], "-"
-      }
-    }'
+  }' "$work/deal"
 
 # Median seconds of deal, plain and the write floor on one input; the three take turns going
 # first, round by round, so none always runs on a warmer or cooler machine.
@@ -59,7 +80,7 @@ compare() {
     }
     END {
       d = median(times["deal"]); p = median(times["plain"]); f = median(times["floor"])
-      printf "%-34s %10.4f s %10.4f s %10.4f s %7.3f %7.3f\n", name, d, p, f, d / p, f / p
+      printf "%-42s %10.4f s %10.4f s %10.4f s %7.3f %7.3f\n", name, d, p, f, d / p, f / p
     }' "$work/times"
 }
 
@@ -76,7 +97,7 @@ peak_kib() {
 printf '%s\n' "100000 3" >"$work/input"
 deal_kib=$(peak_kib "$deal")
 plain_kib=$(peak_kib "$plain")
-printf '%-34s %8s KiB %8s KiB %12s %7.3f %7s\n' "peak memory m=100000 n=3 / plain" \
+printf '%-42s %8s KiB %8s KiB %12s %7.3f %7s\n' "peak memory m=100000 n=3 / plain" \
   "$deal_kib" "$plain_kib" "-" "$(awk -v d="$deal_kib" -v p="$plain_kib" 'BEGIN { print d / p }')" "-"
 
 # The period of the trial: one deck size alone and the whole table, medians of hyperfine runs and

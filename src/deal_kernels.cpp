@@ -3,9 +3,25 @@
 #include <algorithm>
 #include <cstring>
 
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+// GCC and clang (MinGW-w64's too) build each kernel for its instructions by a target attribute
+// and ask the processor with __builtin_cpu_supports. MSVC takes the intrinsics in any function
+// and asks with __cpuidex and _xgetbv; clang-cl asks as MSVC does but still wants the attribute.
+#if defined(__x86_64__) || defined(__i386__) || (defined(_M_X64) && !defined(_M_ARM64EC))
+#if defined(__GNUC__) || defined(_MSC_VER)
 #define DEAL_X86_KERNELS 1
 #include <immintrin.h>
+#endif
+#endif
+
+#ifdef DEAL_X86_KERNELS
+#if defined(__GNUC__) || defined(__clang__)
+#define DEAL_TARGET(features) __attribute__((target(features)))
+#else
+#define DEAL_TARGET(features)
+#endif
+#if !defined(__GNUC__)
+#include <intrin.h>  // __cpuidex
+#endif
 #endif
 
 namespace {
@@ -30,25 +46,33 @@ void dealStepsPlainly(std::int32_t* cards, std::int32_t m, std::int32_t first, s
 // The block's cards from its second on, then the first card of `next`. (The all-lanes mask
 // spells out every lane, which spares GCC's sanitized builds a false warning about the
 // unmasked form's undefined pass-through value.)
-__attribute__((target("avx512f"))) __m512i shiftedIn(__m512i next, __m512i block) {
+DEAL_TARGET("avx512f") __m512i shiftedIn(__m512i next, __m512i block) {
   return _mm512_maskz_alignr_epi32(0xFFFF, next, block, 1);
 }
 
 // Blocks b to lastBlock-1 each take the first card of the block after them: `block` already
 // holds block b, `tail` the bottom block.
-__attribute__((target("avx512f"))) void moveBlocksUp(__m512i* blocks, std::int32_t b,
-                                                     std::int32_t lastBlock, __m512i block,
-                                                     __m512i tail) {
-  for (; b + 4 < lastBlock; b += 4) {
+DEAL_TARGET("avx512f")
+void moveBlocksUp(__m512i* blocks, std::int32_t b, std::int32_t lastBlock, __m512i block,
+                  __m512i tail) {
+  for (; b + 8 < lastBlock; b += 8) {
     const __m512i next1 = _mm512_load_si512(blocks + b + 1);
     const __m512i next2 = _mm512_load_si512(blocks + b + 2);
     const __m512i next3 = _mm512_load_si512(blocks + b + 3);
     const __m512i next4 = _mm512_load_si512(blocks + b + 4);
+    const __m512i next5 = _mm512_load_si512(blocks + b + 5);
+    const __m512i next6 = _mm512_load_si512(blocks + b + 6);
+    const __m512i next7 = _mm512_load_si512(blocks + b + 7);
+    const __m512i next8 = _mm512_load_si512(blocks + b + 8);
     _mm512_store_si512(blocks + b, shiftedIn(next1, block));
     _mm512_store_si512(blocks + b + 1, shiftedIn(next2, next1));
     _mm512_store_si512(blocks + b + 2, shiftedIn(next3, next2));
     _mm512_store_si512(blocks + b + 3, shiftedIn(next4, next3));
-    block = next4;
+    _mm512_store_si512(blocks + b + 4, shiftedIn(next5, next4));
+    _mm512_store_si512(blocks + b + 5, shiftedIn(next6, next5));
+    _mm512_store_si512(blocks + b + 6, shiftedIn(next7, next6));
+    _mm512_store_si512(blocks + b + 7, shiftedIn(next8, next7));
+    block = next8;
   }
   for (; b + 1 < lastBlock; ++b) {
     const __m512i next = _mm512_load_si512(blocks + b + 1);
@@ -63,8 +87,8 @@ __attribute__((target("avx512f"))) void moveBlocksUp(__m512i* blocks, std::int32
 // Masks take the edges as blocks too: the first block keeps the cards already on the table, and
 // the bottom block, which every step rewrites, stays in a register from one step to the next.
 // Its lanes past the deck are never loaded or stored.
-__attribute__((target("avx512f"))) void dealStepsAvx512(std::int32_t* cards, std::int32_t m,
-                                                        std::int32_t first, std::int32_t end) {
+DEAL_TARGET("avx512f")
+void dealStepsAvx512(std::int32_t* cards, std::int32_t m, std::int32_t first, std::int32_t end) {
   constexpr std::int32_t Lanes = 16;
   const std::int32_t last = m - 1;
   __m512i* blocks = reinterpret_cast<__m512i*>(cards);
@@ -74,37 +98,194 @@ __attribute__((target("avx512f"))) void dealStepsAvx512(std::int32_t* cards, std
   const __mmask16 bottom = static_cast<__mmask16>(1u << lastLane);
   __m512i tail = _mm512_maskz_load_epi32(inDeck, blocks + lastBlock);
   for (std::int32_t i = first; i < end; ++i) {
-    const std::int32_t card = cards[i];
     const std::int32_t b = i / Lanes;
+    const __m512i heldLane = _mm512_set1_epi32(i % Lanes);
     __mmask16 onTable = static_cast<__mmask16>((1u << (i % Lanes)) - 1);
+    // The held card is taken from the register that holds its block: read back from memory
+    // it would wait for the bottom block's masked store, which is not forwarded to a load.
+    __m512i holding = tail;
     if (b < lastBlock) {
       const __m512i current = _mm512_load_si512(blocks + b);
       const __m512i second = b + 1 < lastBlock ? _mm512_load_si512(blocks + b + 1) : tail;
       const __m512i moved = shiftedIn(second, current);
       _mm512_store_si512(blocks + b, _mm512_mask_mov_epi32(moved, onTable, current));
       moveBlocksUp(blocks, b + 1, lastBlock, second, tail);
+      holding = current;
       onTable = 0;
     }
-    const __m512i moved = _mm512_mask_set1_epi32(shiftedIn(tail, tail), bottom, card);
+    const __m512i moved =
+        _mm512_mask_permutexvar_epi32(shiftedIn(tail, tail), bottom, heldLane, holding);
     tail = _mm512_mask_mov_epi32(moved, onTable, tail);
     _mm512_mask_store_epi32(blocks + lastBlock, inDeck, tail);
   }
 }
 
+// Without AVX-512 the deck is worked in aligned 32-byte blocks of eight cards. AVX2 has no
+// shift across two registers, so each block is rotated by one card once (vpermd, the one
+// shuffle that crosses its halves) and a blend takes the next block's first card from that
+// block's rotation, which serves again when the next block's turn comes.
+constexpr std::int32_t EightCards = 8;
+
+DEAL_TARGET("avx2") __m256i rotatedByOne(__m256i block) {
+  return _mm256_permutevar8x32_epi32(block, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 0));
+}
+
+// A block's cards from its second on, then lane 7 of `rotatedNext`: the next block's first card.
+DEAL_TARGET("avx2") __m256i shiftedIn(__m256i rotatedNext, __m256i rotatedBlock) {
+  return _mm256_blend_epi32(rotatedBlock, rotatedNext, 0x80);
+}
+
+// The lanes below `count` from `kept`, the others from `moved`.
+DEAL_TARGET("avx2") __m256i keepLanesBelow(std::int32_t count, __m256i kept, __m256i moved) {
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i below = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes);
+  return _mm256_blendv_epi8(moved, kept, below);
+}
+
+// The card in lane `lane` of `block`, in every lane.
+DEAL_TARGET("avx2") __m256i cardInLane(__m256i block, std::int32_t lane) {
+  return _mm256_permutevar8x32_epi32(block, _mm256_set1_epi32(lane));
+}
+
+// Blocks b to count-1 each take the first card of the block after them: `rotated` already holds
+// block b rotated, and lane 7 of `afterLast` the card after block count-1.
+DEAL_TARGET("avx2")
+void moveBlocksUp(__m256i* blocks, std::int32_t b, std::int32_t count, __m256i rotated,
+                  __m256i afterLast) {
+  for (; b + 4 < count; b += 4) {
+    const __m256i next1 = rotatedByOne(_mm256_load_si256(blocks + b + 1));
+    const __m256i next2 = rotatedByOne(_mm256_load_si256(blocks + b + 2));
+    const __m256i next3 = rotatedByOne(_mm256_load_si256(blocks + b + 3));
+    const __m256i next4 = rotatedByOne(_mm256_load_si256(blocks + b + 4));
+    _mm256_store_si256(blocks + b, shiftedIn(next1, rotated));
+    _mm256_store_si256(blocks + b + 1, shiftedIn(next2, next1));
+    _mm256_store_si256(blocks + b + 2, shiftedIn(next3, next2));
+    _mm256_store_si256(blocks + b + 3, shiftedIn(next4, next3));
+    rotated = next4;
+  }
+  for (; b + 1 < count; ++b) {
+    const __m256i next = rotatedByOne(_mm256_load_si256(blocks + b + 1));
+    _mm256_store_si256(blocks + b, shiftedIn(next, rotated));
+    rotated = next;
+  }
+  if (b < count) {
+    _mm256_store_si256(blocks + b, shiftedIn(afterLast, rotated));
+  }
+}
+
+// AVX2 has no masked store that is cheap on every processor, so the bottom is the deck's last
+// eight cards, unaligned, written with one store. Neither it nor the last aligned block above it,
+// which it may overlap, is ever loaded back: a load that overlaps a store it does not match waits
+// until the store is written to the cache, and at a small deck that would be every step. Both
+// stay in registers from one step to the next. No slot past the deck is read or written; a deck
+// of fewer than eight cards has no such bottom and takes the plain step.
+DEAL_TARGET("avx2")
+void dealStepsAvx2(std::int32_t* cards, std::int32_t m, std::int32_t first, std::int32_t end) {
+  if (m < EightCards) {
+    return dealStepsPlainly(cards, m, first, end);
+  }
+  const std::int32_t bottomStart = m - EightCards;
+  __m256i* blocks = reinterpret_cast<__m256i*>(cards);
+  __m256i* bottomSlots = reinterpret_cast<__m256i*>(cards + bottomStart);
+  const std::int32_t lastBlock = (m - 1) / EightCards - 1;  // -1 when the bottom is block 0
+  const std::int32_t afterLastLane = (lastBlock + 1) * EightCards - bottomStart;
+  __m256i bottom = _mm256_loadu_si256(bottomSlots);
+  __m256i last = lastBlock < 0 ? bottom : _mm256_load_si256(blocks + lastBlock);
+  for (std::int32_t i = first; i < end; ++i) {
+    const std::int32_t b = i / EightCards;
+    const __m256i rotatedLast = rotatedByOne(last);
+    __m256i held = cardInLane(bottom, i - bottomStart);
+    if (b < lastBlock) {
+      const __m256i current = _mm256_load_si256(blocks + b);
+      const __m256i next =
+          b + 1 < lastBlock ? rotatedByOne(_mm256_load_si256(blocks + b + 1)) : rotatedLast;
+      const __m256i moved = shiftedIn(next, rotatedByOne(current));
+      _mm256_store_si256(blocks + b, keepLanesBelow(i % EightCards, current, moved));
+      moveBlocksUp(blocks, b + 1, lastBlock, next, rotatedLast);
+      held = cardInLane(current, i % EightCards);
+    } else if (b == lastBlock) {
+      held = cardInLane(last, i % EightCards);
+    }
+    if (b <= lastBlock) {
+      const __m256i moved = shiftedIn(cardInLane(bottom, afterLastLane), rotatedLast);
+      last = keepLanesBelow(i - lastBlock * EightCards, last, moved);
+      _mm256_store_si256(blocks + lastBlock, last);
+    }
+    bottom = keepLanesBelow(i - bottomStart, bottom, shiftedIn(held, rotatedByOne(bottom)));
+    _mm256_storeu_si256(bottomSlots, bottom);
+  }
+}
+
+#ifdef __GNUC__
+
+bool processorRunsAvx2() {
+  return __builtin_cpu_supports("avx2");
+}
+
+bool processorRunsAvx512() {
+  return __builtin_cpu_supports("avx512f");
+}
+
+#else
+
+struct WideInstructions {
+  bool avx2;
+  bool avx512;
+};
+
+// The processor names its instructions in CPUID leaf 7; the operating system says in XCR0
+// whether it saves the registers they use (XMM and YMM; for AVX-512 also the opmask and ZMM
+// registers), and without that they cannot be used.
+WideInstructions askProcessor() {
+  int registers[4];  // eax, ebx, ecx, edx
+  __cpuidex(registers, 0, 0);
+  if (registers[0] < 7) {
+    return {false, false};
+  }
+  __cpuidex(registers, 1, 0);
+  const bool xcr0Readable = (registers[2] & (1 << 27)) != 0;  // OSXSAVE
+  if (!xcr0Readable) {
+    return {false, false};
+  }
+  const unsigned long long saved = _xgetbv(0);
+  const bool ymmSaved = (saved & 0x06) == 0x06;
+  const bool zmmSaved = (saved & 0xE6) == 0xE6;
+  __cpuidex(registers, 7, 0);
+  return {ymmSaved && (registers[1] & (1 << 5)) != 0, zmmSaved && (registers[1] & (1 << 16)) != 0};
+}
+
+const WideInstructions& processorInstructions() {
+  static const WideInstructions instructions = askProcessor();
+  return instructions;
+}
+
+bool processorRunsAvx2() {
+  return processorInstructions().avx2;
+}
+
+bool processorRunsAvx512() {
+  return processorInstructions().avx512;
+}
+
+#endif
 #endif
 
 }  // namespace
 
 // Every kernel has its case, so the compiler points out one that is added without it; where
-// the compiler cannot build the AVX-512 kernel (MSVC, other processors) its case falls back.
+// the compiler cannot build the wide kernels (other processors) their cases fall back.
 bool machineRuns(DealKernel kernel) {
   switch (kernel) {
     case DealKernel::plain:
       return true;
-    case DealKernel::avx512:
 #ifdef DEAL_X86_KERNELS
-      return __builtin_cpu_supports("avx512f");
+    case DealKernel::avx2:
+      return processorRunsAvx2();
+    case DealKernel::avx512:
+      return processorRunsAvx512();
 #else
+    case DealKernel::avx2:
+    case DealKernel::avx512:
       return false;
 #endif
   }
@@ -112,21 +293,32 @@ bool machineRuns(DealKernel kernel) {
 }
 
 DealKernel fastestDealKernel() {
-  return machineRuns(DealKernel::avx512) ? DealKernel::avx512 : DealKernel::plain;
+  if (machineRuns(DealKernel::avx512)) {
+    return DealKernel::avx512;
+  }
+  return machineRuns(DealKernel::avx2) ? DealKernel::avx2 : DealKernel::plain;
 }
 
-void dealStepsWith([[maybe_unused]] DealKernel kernel, std::int32_t* cards, std::int32_t m,
-                   std::int32_t first, std::int32_t end) {
+void dealStepsWith(DealKernel kernel, std::int32_t* cards, std::int32_t m, std::int32_t first,
+                   std::int32_t end) {
   // Only steps 1 to m-2 move a card (m - 1 is formed only where it cannot overflow).
   first = std::max(first, 1);
   end = std::min(end, m < 2 ? 0 : m - 1);
   if (first >= end) {
     return;
   }
+  switch (kernel) {
+    case DealKernel::plain:
+      return dealStepsPlainly(cards, m, first, end);
 #ifdef DEAL_X86_KERNELS
-  if (kernel == DealKernel::avx512) {
-    return dealStepsAvx512(cards, m, first, end);
-  }
+    case DealKernel::avx2:
+      return dealStepsAvx2(cards, m, first, end);
+    case DealKernel::avx512:
+      return dealStepsAvx512(cards, m, first, end);
+#else
+    case DealKernel::avx2:
+    case DealKernel::avx512:
+      return dealStepsPlainly(cards, m, first, end);
 #endif
-  dealStepsPlainly(cards, m, first, end);
+  }
 }

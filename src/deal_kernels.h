@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-// The ways this program can carry out the deal's steps. Both leave the deck's slots exactly as
+// The ways this program can carry out the deal's steps. All leave the deck's slots exactly as
 // the described step does after every step: the plain one moves the rest of the deck with
-// memmove, the other does the same move on the deck's aligned 64-byte blocks with AVX-512.
-// (Shifting 16- or 32-byte blocks needs lane-crossing shuffles that leave them slower than
-// memmove, so there is no SSE2 or AVX2 kernel: see bench/README.md.)
-enum class DealKernel { plain, avx512 };
+// memmove, the others do the same move on the deck's aligned blocks, 64 bytes with AVX-512 and
+// 32 bytes with AVX2. (16-byte blocks with SSE2 or SSSE3 took 1.6 to 2.4 times memmove's time,
+// so there is no kernel for them: see bench/README.md.)
+enum class DealKernel { plain, avx2, avx512 };
 
 // Whether this machine (processor and compiler) can run the kernel.
 bool machineRuns(DealKernel kernel);
@@ -19,6 +19,6 @@ DealKernel fastestDealKernel();
 // must run. Step i holds the card at position i, moves the rest of the deck up one slot and
 // puts the held card at the bottom; steps run in order from 1, and a deal may stop between
 // ranges and go on later. Steps outside 1 to m-2 move nothing and are skipped. The kernels
-// work on the deck's aligned 64-byte blocks, so `cards` must be 64-byte aligned.
+// work on the deck's aligned blocks of up to 64 bytes, so `cards` must be 64-byte aligned.
 void dealStepsWith(DealKernel kernel, std::int32_t* cards, std::int32_t m, std::int32_t first,
                    std::int32_t end);

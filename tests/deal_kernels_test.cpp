@@ -1,10 +1,14 @@
 #include "deal_kernels.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "deck.h"
 
@@ -12,7 +16,23 @@ namespace {
 
 constexpr std::int32_t Guard = -7;
 
-// Every kernel but the plain one, which the others are held to.
+// Slots past the deck that are compared with it: a block kernel that stores a whole block past
+// the deck's last card shows there.
+constexpr std::int32_t SlotsPastTheDeck = 32;
+
+std::string kernelName(const testing::TestParamInfo<DealKernel>& info) {
+  switch (info.param) {
+    case DealKernel::plain:
+      return "plain";
+    case DealKernel::avx2:
+      return "avx2";
+    case DealKernel::avx512:
+      return "avx512";
+  }
+  return "unknown";
+}
+
+// Each kernel, where the machine runs it.
 class EveryKernel : public testing::TestWithParam<DealKernel> {
  protected:
   void SetUp() override {
@@ -22,78 +42,140 @@ class EveryKernel : public testing::TestWithParam<DealKernel> {
   }
 };
 
-// The deck holds shuffled cards (shuffled, so a card moved to the wrong slot shows),
-// with guard values in every slot past m.
-void layOut(Deck& deck, std::int32_t m, std::mt19937& random) {
-  std::fill(std::begin(deck.cards), std::end(deck.cards), Guard);
+// The kernels that work in blocks and keep the deck's edges in registers between steps, held to
+// the plain one.
+class BlockKernel : public EveryKernel {};
+
+// Slots 0 to `slots`-1 hold guards, then cards 1..m shuffled over the first m (shuffled, so a
+// card moved to the wrong slot shows).
+void layOut(std::int32_t* cards, std::int32_t slots, std::int32_t m, std::mt19937& random) {
+  std::fill(cards, cards + slots, Guard);
   for (std::int32_t i = 0; i < m; ++i) {
-    deck.cards[i] = i + 1;
+    cards[i] = i + 1;
   }
-  std::shuffle(deck.cards, deck.cards + std::max(m, 0), random);
+  std::shuffle(cards, cards + std::max(m, 0), random);
 }
 
-void dealWhole(DealKernel kernel, Deck& deck, std::int32_t m) {
-  dealStepsWith(kernel, deck.cards, m, 1, DeckCapacity);
+bool sameSlots(const std::int32_t* cards, const std::int32_t* reference, std::int32_t slots) {
+  return std::equal(cards, cards + slots, reference);
 }
 
-// Every slot of the deck, guards included, equals the plain kernel's after each of a few deals.
-void expectSameDeals(const Deck& start, std::int32_t m, int deals) {
-  auto deck = std::make_unique<Deck>(start);
-  auto reference = std::make_unique<Deck>(start);
-  for (int d = 0; d < deals; ++d) {
-    dealWhole(EveryKernel::GetParam(), *deck, m);
-    dealWhole(DealKernel::plain, *reference, m);
-    ASSERT_TRUE(std::equal(std::begin(deck->cards), std::end(deck->cards), reference->cards))
-        << "m = " << m << ", deal " << d + 1;
+// Every m up to 2,000, which takes every deck size against every block's edges, then two large
+// decks and the largest.
+std::vector<std::int32_t> deckSizes() {
+  std::vector<std::int32_t> sizes;
+  for (std::int32_t m = -2; m <= 2000; ++m) {
+    sizes.push_back(m);
   }
-}
-
-TEST_P(EveryKernel, DealsAsThePlainStepForEverySmallDeck) {
-  auto deck = std::make_unique<Deck>();
-  std::mt19937 random(1);
-  for (std::int32_t m = -2; m <= 300; ++m) {
-    layOut(*deck, m, random);
-    expectSameDeals(*deck, m, 3);
-  }
-}
-
-TEST_P(EveryKernel, DealsAsThePlainStepForLargeDecks) {
-  auto deck = std::make_unique<Deck>();
   std::mt19937 random(2);
-  std::uniform_int_distribution<std::int32_t> anyCount(301, DeckCapacity - 1);
-  for (std::int32_t m : {anyCount(random), anyCount(random), anyCount(random), DeckCapacity}) {
-    layOut(*deck, m, random);
-    expectSameDeals(*deck, m, 2);
+  std::uniform_int_distribution<std::int32_t> large(2001, DeckCapacity - 1);
+  sizes.insert(sizes.end(), {large(random), large(random), DeckCapacity});
+  return sizes;
+}
+
+TEST_P(BlockKernel, MatchesThePlainStepAfterEveryStep) {
+  auto deck = std::make_unique<Deck>();
+  auto reference = std::make_unique<Deck>();
+  std::mt19937 random(1);
+  for (std::int32_t m : deckSizes()) {
+    const std::int32_t slots = std::min(std::max(m, 0) + SlotsPastTheDeck, DeckCapacity);
+    layOut(deck->cards, slots, m, random);
+    std::copy(deck->cards, deck->cards + slots, reference->cards);
+    // Steps 0, m-1 and m move nothing, and are asked for too.
+    for (std::int32_t i = 0; i <= m; ++i) {
+      dealStepsWith(GetParam(), deck->cards, m, i, i + 1);
+      dealStepsWith(DealKernel::plain, reference->cards, m, i, i + 1);
+      ASSERT_TRUE(sameSlots(deck->cards, reference->cards, slots)) << "m = " << m << ", step " << i;
+    }
   }
 }
 
-// A deal may stop between any two steps and go on: dealt in ranges of every length by each
-// kernel the machine runs, the deck comes out as dealt whole.
-TEST(DealSteps, DealInRangesAsInOneGo) {
-  auto whole = std::make_unique<Deck>();
-  auto inRanges = std::make_unique<Deck>();
+// A deal may stop between any two steps and go on: dealt in ranges of any length, with what
+// the kernel keeps in registers taken up afresh at each, the deck comes out as the plain deal
+// in one go leaves it. (Every step is a fixed permutation of the slots, so a card misplaced on
+// the way stays misplaced at the end.)
+TEST_P(EveryKernel, DealsInRangesAsThePlainDealInOneGo) {
+  auto deck = std::make_unique<Deck>();
+  auto reference = std::make_unique<Deck>();
   std::mt19937 random(3);
-  for (DealKernel kernel : {DealKernel::plain, DealKernel::avx512}) {
-    if (!machineRuns(kernel)) {
-      continue;
+  for (std::int32_t m : deckSizes()) {
+    const std::int32_t slots = std::min(std::max(m, 0) + SlotsPastTheDeck, DeckCapacity);
+    layOut(deck->cards, slots, m, random);
+    std::copy(deck->cards, deck->cards + slots, reference->cards);
+    dealStepsWith(DealKernel::plain, reference->cards, m, 1, m);
+    std::uniform_int_distribution<std::int32_t> length(0, std::max(m, 0) / 3 + 1);
+    for (std::int32_t first = -1; first < m;) {
+      const std::int32_t end = first + length(random);
+      dealStepsWith(GetParam(), deck->cards, m, first, end);
+      first = end;
     }
-    for (std::int32_t m : {2, 3, 17, 40, 1000}) {
-      layOut(*whole, m, random);
-      *inRanges = *whole;
-      dealWhole(DealKernel::plain, *whole, m);
-      std::uniform_int_distribution<std::int32_t> length(0, m / 3 + 1);
-      for (std::int32_t first = -1; first < m;) {
-        const std::int32_t end = first + length(random);
-        dealStepsWith(kernel, inRanges->cards, m, first, end);
-        first = end;
-      }
-      ASSERT_TRUE(std::equal(std::begin(whole->cards), std::end(whole->cards), inRanges->cards))
-          << "kernel " << static_cast<int>(kernel) << ", m = " << m;
-    }
+    ASSERT_TRUE(sameSlots(deck->cards, reference->cards, slots)) << "m = " << m;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, EveryKernel, testing::Values(DealKernel::avx512),
-                         [](const testing::TestParamInfo<DealKernel>&) { return "avx512"; });
+// A deck whose last block is followed by a page that allows no access: a kernel that reads or
+// writes a block past the deck stops the test with a fault. The deck must start on a 64-byte
+// boundary, so only where m is a multiple of 16 does its last card end at the page; otherwise
+// the rest of its last block holds guards, which must stay as they are.
+class DeckBeforeNoAccessPage {
+ public:
+  explicit DeckBeforeNoAccessPage(std::int32_t m)
+      : page_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))),
+        slots_((m + 15) / 16 * 16),
+        mapped_((slots_ * sizeof(std::int32_t) + page_ - 1) / page_ * page_ + page_),
+        mapping_(
+            mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)) {
+    if (mapping_ == MAP_FAILED) {
+      return;
+    }
+    char* noAccess = static_cast<char*>(mapping_) + mapped_ - page_;
+    if (mprotect(noAccess, page_, PROT_NONE) == 0) {
+      cards_ = reinterpret_cast<std::int32_t*>(noAccess) - slots_;
+    }
+  }
+  ~DeckBeforeNoAccessPage() {
+    if (mapping_ != MAP_FAILED) {
+      munmap(mapping_, mapped_);
+    }
+  }
+  DeckBeforeNoAccessPage(const DeckBeforeNoAccessPage&) = delete;
+  DeckBeforeNoAccessPage& operator=(const DeckBeforeNoAccessPage&) = delete;
+
+  std::int32_t* cards() const { return cards_; }
+  std::int32_t slots() const { return slots_; }
+
+ private:
+  std::size_t page_;
+  std::int32_t slots_;
+  std::size_t mapped_;
+  void* mapping_;
+  std::int32_t* cards_ = nullptr;
+};
+
+TEST_P(BlockKernel, TouchesNoSlotPastTheDeck) {
+  auto reference = std::make_unique<Deck>();
+  std::mt19937 random(4);
+  for (std::int32_t m :
+       {1, 2, 5, 7, 8, 9, 12, 15, 16, 17, 24, 31, 32, 33, 100, 1008, 4096, 10007}) {
+    const DeckBeforeNoAccessPage deck(m);
+    ASSERT_NE(deck.cards(), nullptr) << "cannot map a page without access";
+    layOut(deck.cards(), deck.slots(), m, random);
+    std::copy(deck.cards(), deck.cards() + deck.slots(), reference->cards);
+    // One step at a time, then a whole deal, which keeps the edges in registers throughout.
+    for (std::int32_t i = 1; i < m; ++i) {
+      dealStepsWith(GetParam(), deck.cards(), m, i, i + 1);
+      dealStepsWith(DealKernel::plain, reference->cards, m, i, i + 1);
+    }
+    dealStepsWith(GetParam(), deck.cards(), m, 1, m);
+    dealStepsWith(DealKernel::plain, reference->cards, m, 1, m);
+    ASSERT_TRUE(sameSlots(deck.cards(), reference->cards, deck.slots())) << "m = " << m;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, EveryKernel,
+                         testing::Values(DealKernel::plain, DealKernel::avx2, DealKernel::avx512),
+                         kernelName);
+INSTANTIATE_TEST_SUITE_P(Kernels, BlockKernel,
+                         testing::Values(DealKernel::avx2, DealKernel::avx512), kernelName);
 
 }  // namespace

@@ -146,8 +146,8 @@ void layOut(Deck& deck, std::int32_t m) {
   }
 }
 
-// The trial keeps every card once and leaves every slot past m alone, and the AVX-512 deal,
-// where the machine runs it, leaves the same slots as the plain one.
+// The trial keeps every card once and leaves every slot past m alone, and each block deal the
+// machine runs leaves the same slots as the plain one.
 void fuzzTrial(const std::uint8_t* data, std::size_t size) {
   const std::int32_t m = size > 3 ? (data[2] | data[3] << 8) % 700 - 4 : 0;
   static Deck deck;
@@ -165,10 +165,12 @@ void fuzzTrial(const std::uint8_t* data, std::size_t size) {
   static Deck plain;
   layOut(plain, m);
   dealStepsWith(DealKernel::plain, plain.cards, m, 1, m);
-  if (machineRuns(DealKernel::avx512)) {
-    layOut(deck, m);
-    dealStepsWith(DealKernel::avx512, deck.cards, m, 1, m);
-    require(std::equal(deck.cards, deck.cards + WatchedSlots, plain.cards));
+  for (DealKernel kernel : {DealKernel::avx2, DealKernel::avx512}) {
+    if (machineRuns(kernel)) {
+      layOut(deck, m);
+      dealStepsWith(kernel, deck.cards, m, 1, m);
+      require(std::equal(deck.cards, deck.cards + WatchedSlots, plain.cards));
+    }
   }
 }
 
