@@ -151,9 +151,7 @@ char processState(pid_t pid) {
   return afterName == std::string::npos ? '?' : stat[afterName + 2];
 }
 
-// Waits until the program has taken everything it was given and waits for more: the process
-// sleeps, as it does only while it waits for input, in five looks in a row 20 ms apart.
-bool waitsForInput(pid_t pid) {
+bool staysAsleep(pid_t pid) {
   for (int waited = 0, inARow = 0; waited < PatienceMs; waited += 20) {
     inARow = processState(pid) == 'S' ? inARow + 1 : 0;
     if (inARow == 5) {
@@ -162,6 +160,24 @@ bool waitsForInput(pid_t pid) {
     usleep(20 * 1000);
   }
   return false;
+}
+
+// Waits until the program has taken everything it was given and waits for more: where its
+// output never makes it wait, sleeping is waiting for input.
+bool waitsForInput(pid_t pid) {
+  return staysAsleep(pid);
+}
+
+int waitOrKill(pid_t pid) {
+  for (int waited = 0; waited < PatienceMs; waited += 10) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      return status;
+    }
+    usleep(10 * 1000);
+  }
+  kill(pid, SIGKILL);
+  return waitFor(pid);
 }
 
 // The length of one run's output, cards 1..m in every deck, up to the end of the input.

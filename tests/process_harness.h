@@ -100,7 +100,13 @@ bool exitedWith(int status, int code);
 bool runsUnderWine();
 bool endedByCtrlC(int status);
 char processState(pid_t pid);
+// Waits until the program sleeps, as it does only while it waits for input or for room in its
+// output, in five looks in a row 20 ms apart.
+bool staysAsleep(pid_t pid);
 bool waitsForInput(pid_t pid);
+// Waits for the program to end; one still running after PatienceMs is killed, which its status
+// then shows.
+int waitOrKill(pid_t pid);
 // The length of one run's output, cards 1..m in every deck, up to the end of the input.
 std::size_t runLength(int m, int n);
 // One line on standard error, after the program's name, says what failed and why.
