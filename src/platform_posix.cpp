@@ -177,8 +177,13 @@ OutputDevice standardOutput(SystemError& error) {
 }
 
 // While the handler runs the other interrupt signals wait, so that one which comes meanwhile
-// meets the default action the handler leaves behind.
+// meets the default action the handler leaves behind. The flush watch's ticks must come through,
+// whatever mask the parent left.
 const InterruptFlag& catchInterrupts() {
+  sigset_t ticks;
+  sigemptyset(&ticks);
+  sigaddset(&ticks, SIGALRM);
+  sigprocmask(SIG_UNBLOCK, &ticks, nullptr);
   sigemptyset(&caughtSignals);
   for (int signal : InterruptSignals) {
     struct sigaction current {};

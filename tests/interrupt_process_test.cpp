@@ -73,8 +73,8 @@ std::size_t bytesIn(int pipeEnd) {
 
 // The program on a run far longer than a pipe holds, its output into a pipe that nobody reads:
 // once it has filled the pipe and sleeps, it waits in a write that will never end.
-PipedRun startBlockedWriting() {
-  const PipedRun run = startIntoPipe("50000 2\n", false);
+PipedRun startBlockedWriting(void (*prepare)() = nullptr) {
+  const PipedRun run = startIntoPipe("50000 2\n", false, prepare);
   for (int waited = 0; run.pid != -1 && bytesIn(run.output) < 32 * 1024; waited += 10) {
     if (waited > PatienceMs) {
       ADD_FAILURE() << "the pipe never filled: " << bytesIn(run.output) << " bytes";
@@ -198,6 +198,21 @@ TEST(PosixInterrupts, AReaderThatLeavesDuringTheFlushLeavesTheEndToTheInterrupt)
     const int status = waitOrKill(run.pid);
     EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << howItEnded(status);
   }
+}
+
+// A parent may start the program with signals blocked; the flush still gives up in the end.
+TEST(PosixInterrupts, EndAWriteThatNobodyTakesWhateverSignalsTheParentBlocked) {
+  const PipedRun run = startBlockedWriting([] {
+    sigset_t all;
+    sigfillset(&all);
+    sigdelset(&all, SIGTERM);
+    sigprocmask(SIG_SETMASK, &all, nullptr);
+  });
+  ASSERT_NE(run.pid, -1);
+  kill(run.pid, SIGTERM);
+  const int status = waitOrKill(run.pid);
+  close(run.output);
+  EXPECT_TRUE(endedBy(status, SIGTERM)) << howItEnded(status);
 }
 
 }  // namespace

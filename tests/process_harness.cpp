@@ -201,8 +201,8 @@ void makeNonBlocking(int fd) {
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
-// The program on a file holding `input`, its output into a new pipe.
-PipedRun startIntoPipe(std::string_view input, bool nonBlockingOutput) {
+// The program on a file holding `input`, its output into a new pipe; `prepare` as for start().
+PipedRun startIntoPipe(std::string_view input, bool nonBlockingOutput, void (*prepare)()) {
   int fromProgram[2];
   if (pipe2(fromProgram, O_CLOEXEC) != 0) {
     return {};
@@ -212,7 +212,7 @@ PipedRun startIntoPipe(std::string_view input, bool nonBlockingOutput) {
   }
   const std::string inputPath = temporaryFile(input);
   const int in = open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
-  const PipedRun run{start(in, fromProgram[1]), fromProgram[0]};
+  const PipedRun run{start(in, fromProgram[1], STDERR_FILENO, prepare), fromProgram[0]};
   close(in);
   close(fromProgram[1]);
   unlink(inputPath.c_str());

@@ -112,8 +112,8 @@ std::size_t runLength(int m, int n);
 // One line on standard error, after the program's name, says what failed and why.
 bool toldOneFailure(const std::string& errors, std::string_view what);
 void makeNonBlocking(int fd);
-// The program on a file holding `input`, its output into a new pipe.
-PipedRun startIntoPipe(std::string_view input, bool nonBlockingOutput);
+// The program on a file holding `input`, its output into a new pipe; `prepare` as for start().
+PipedRun startIntoPipe(std::string_view input, bool nonBlockingOutput, void (*prepare)() = nullptr);
 void startWaiting(WaitingRun& run, std::string_view typed, void (*prepare)() = nullptr);
 // What a terminal shows: the text without its control sequences.
 std::string shownText(std::string_view raw);
