@@ -84,11 +84,12 @@ bool writeDeck(const Deck& deck, std::int32_t m, ConsoleOutput& output,
 
 // The n trials of one run, each deck written after its trial. False when the run must end
 // early: the output failed (the remaining trials would be work for nothing) or the user
-// interrupted.
+// interrupted. Each trial looks at the interrupt itself: with no cards the deal and the deck
+// never do, yet billions of trials may be asked for.
 bool runTrials(Deck& deck, std::int32_t m, std::int32_t n, ConsoleOutput& output,
                const InterruptFlag& interrupt) {
   for (std::int32_t k = 0; k < n; ++k) {
-    if (output.failed) {
+    if (output.failed || interrupted(interrupt)) {
       return false;
     }
     writeText(output, texts::trialHeader, k + 1);

@@ -21,8 +21,9 @@ InputDevice standardInput(SystemError& error);
 OutputDevice standardOutput(SystemError& error, FileText fileText);
 
 // From here on the ways a user stops the program (Ctrl+C and its kin) set the returned flag
-// instead of ending the process at once, so that what is held can be written out first. A
-// second one while that is done ends the process at once.
+// instead of ending the process at once, so that what is held can be written out first, as far
+// as the output takes it: a write that takes nothing for a second or two is given up. A second
+// one, of any kind, ends the process at once.
 const InterruptFlag& catchInterrupts();
 
 // Ends the process as the interrupt itself would have: by the same signal on POSIX systems,

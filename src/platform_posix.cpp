@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -13,13 +14,55 @@
 
 namespace {
 
-// The number of the interrupt signal that came; set by the handler, which does nothing else.
+// The number of the interrupt signal that came; set by the handler.
 InterruptFlag interruption{0};
 
 constexpr int InterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// Those of them that the program catches: a signal that the parent had ignored, as nohup does
+// with SIGHUP, stays ignored. Filled before the first handler is set, only read after.
+sigset_t caughtSignals;
+
+// Ticks of the flush watch, once a second from the interrupt on; none before. Each cuts a waiting
+// write short, so that the write can look at how long the output has taken nothing.
+std::atomic<int> flushTicks{0};
+
+// A write that has taken no byte across this many ticks (a second at least, two at most) is
+// given up, and the program ends by the interrupt without the rest of what it held. A reader that
+// reads at all takes something well within a second, even on a loaded machine; a user who
+// pressed Ctrl+C waits little longer before pressing it again, and a supervisor that sent SIGTERM
+// waits much longer before it kills.
+constexpr int FlushPatienceTicks = 2;
+
+void setAction(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+void tickFlushWatch(int) {
+  flushTicks.fetch_add(1, std::memory_order_relaxed);
+  alarm(1);
+}
+
+// From the first interrupt on, the program only writes out what it holds:
+// - a second interrupt of any kind takes its default action at once and ends the process by it;
+// - a reader that leaves, or a terminal that would stop a background job for writing, makes the
+//   write fail or go through instead, so that the process still ends by the interrupt;
+// - the flush watch starts, so that a write the output does not take cannot hold it for ever.
+// No SA_RESTART anywhere, so a waiting system call returns to look at the flag.
 void noteInterrupt(int signal) {
   interruption.store(signal, std::memory_order_relaxed);
+  for (int other : InterruptSignals) {
+    if (sigismember(&caughtSignals, other) == 1) {
+      setAction(other, SIG_DFL);
+    }
+  }
+  setAction(SIGPIPE, SIG_IGN);
+  setAction(SIGTTOU, SIG_IGN);
+  setAction(SIGALRM, tickFlushWatch);
+  alarm(1);
 }
 
 sigset_t interruptSignals() {
@@ -68,25 +111,29 @@ std::ptrdiff_t readStandardInput(void* context, char* bytes, std::size_t capacit
   }
 }
 
+// A signal that cuts the wait short sends the caller back to look at the flush watch.
 void waitUntilWritable() {
   pollfd output{STDOUT_FILENO, POLLOUT, 0};
-  while (poll(&output, 1, -1) < 0 && errno == EINTR) {
-  }
+  poll(&output, 1, -1);
 }
 
 // An interrupt does not cut a write short: what is held is written out before the program
-// ends by it.
+// ends by it, as long as the output takes it.
 bool writeStandardOutput(void* context, const char* bytes, std::size_t count) {
+  int ticksAtLastByte = flushTicks.load(std::memory_order_relaxed);
   while (count > 0) {
     const ssize_t put = write(STDOUT_FILENO, bytes, count);
     if (put >= 0) {
       bytes += put;
       count -= static_cast<std::size_t>(put);
-    } else if (mustWait(errno)) {
-      waitUntilWritable();
-    } else if (errno != EINTR) {
+      ticksAtLastByte = flushTicks.load(std::memory_order_relaxed);
+    } else if (errno != EINTR && !mustWait(errno)) {
       static_cast<SystemError*>(context)->code = errno;
       return false;
+    } else if (flushTicks.load(std::memory_order_relaxed) - ticksAtLastByte >= FlushPatienceTicks) {
+      return false;  // interrupted, and nobody takes the rest
+    } else if (mustWait(errno)) {
+      waitUntilWritable();
     }
   }
   return true;
@@ -132,20 +179,28 @@ OutputDevice standardOutput(SystemError& error, FileText fileText) {
   return {writeStandardOutput, &error, terminal, terminal || linuxText, !linuxText};
 }
 
-// No SA_RESTART, so a waiting system call returns to look at the flag; SA_RESETHAND, so a second
-// signal of the kind takes its default action at once. A signal that the parent had ignored, as
-// nohup does with SIGHUP, stays ignored.
+// While the handler runs the other interrupt signals wait, so that one which comes meanwhile
+// meets the default action the handler leaves behind. The flush watch's ticks must come through,
+// whatever mask the parent left.
 const InterruptFlag& catchInterrupts() {
+  sigset_t ticks;
+  sigemptyset(&ticks);
+  sigaddset(&ticks, SIGALRM);
+  sigprocmask(SIG_UNBLOCK, &ticks, nullptr);
+  sigemptyset(&caughtSignals);
   for (int signal : InterruptSignals) {
     struct sigaction current {};
-    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
-      continue;
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+      sigaddset(&caughtSignals, signal);
     }
-    struct sigaction catching {};
-    catching.sa_handler = noteInterrupt;
-    sigemptyset(&catching.sa_mask);
-    catching.sa_flags = SA_RESETHAND;
-    sigaction(signal, &catching, nullptr);
+  }
+  struct sigaction catching {};
+  catching.sa_handler = noteInterrupt;
+  catching.sa_mask = caughtSignals;
+  for (int signal : InterruptSignals) {
+    if (sigismember(&caughtSignals, signal) == 1) {
+      sigaction(signal, &catching, nullptr);
+    }
   }
   return interruption;
 }

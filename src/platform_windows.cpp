@@ -7,7 +7,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -21,61 +23,154 @@ constexpr UINT JapaneseCodePage = 932;
 // The console control event that came, plus one (Ctrl+C is event 0); set by the handler.
 InterruptFlag interruption{0};
 
-// The thread that runs the dialogue, whose waiting reads the handler cancels.
+// Set by the handler along with the flag, so that a wait for input waits for it too.
+HANDLE interruptEvent = nullptr;
+
+// The thread that runs the dialogue, whose console reads the flush watch cuts short.
 HANDLE dialogueThread = nullptr;
+
+// When the device write under way began or last moved bytes, by GetTickCount64; 0 between
+// writes.
+std::atomic<ULONGLONG> writeWaitingSince{0};
+
+// When the interrupt came, by GetTickCount64: the flush's patience counts from there at the
+// earliest. Set by the handler before the flush watch starts.
+ULONGLONG interruptedAt = 0;
+
+// How often the flush watch looks, from the interrupt on.
+constexpr DWORD FlushWatchPeriodMs = 100;
+
+// Once interrupted, a write that has moved nothing for this long is given up with the rest of
+// what is held, and the process ends as the interrupt would have ended it. A reader that reads at
+// all takes something well within it, even on a loaded machine; a user who pressed Ctrl+C waits
+// little longer before pressing it again.
+constexpr ULONGLONG FlushPatienceMs = 2000;
 
 void record(void* context, DWORD error) {
   static_cast<SystemError*>(context)->code = static_cast<int>(error);
 }
 
-// Runs on a thread of its own while the dialogue goes on. A read that waits for input wakes
-// only when cancelled, and a cancel that comes just before the wait begins is lost, so the
-// dialogue's reads are cancelled over and over until the process ends. A second event ends the
-// process at once.
-BOOL WINAPI noteInterrupt(DWORD event) {
-  if (interrupted(interruption)) {
-    ExitProcess(STATUS_CONTROL_C_EXIT);
-  }
-  interruption.store(static_cast<int>(event) + 1);
-  for (;;) {
+// Runs on a pool thread from the interrupt on. A console read that began just before the
+// interrupt waits for a whole line; it is cancelled here, again at every look, since a cancel
+// that comes before the read begins is lost. A write that nobody takes cannot be cut short
+// (under wine not even by a cancel), so the process is ended here instead.
+VOID CALLBACK watchFlush(PVOID, BOOLEAN) {
+  const ULONGLONG since = writeWaitingSince.load();
+  if (since == 0) {
     CancelSynchronousIo(dialogueThread);
-    Sleep(10);
+  } else if (GetTickCount64() - std::max(since, interruptedAt) >= FlushPatienceMs) {
+    ExitProcess(STATUS_CONTROL_C_EXIT);
   }
 }
 
-std::ptrdiff_t readBytes(void* context, char* bytes, std::size_t capacity) {
-  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  while (!interrupted(interruption)) {
-    DWORD got = 0;
-    if (ReadFile(input, bytes, static_cast<DWORD>(capacity), &got, nullptr)) {
-      return static_cast<std::ptrdiff_t>(got);
-    }
-    const DWORD error = GetLastError();
-    // A pipe whose writer has closed it reports that as an error: it is the end of the input.
-    if (error == ERROR_BROKEN_PIPE) {
-      return 0;
-    }
-    if (error != ERROR_OPERATION_ABORTED) {
-      record(context, error);
-      return -1;
-    }
+// Runs on a thread of its own while the dialogue goes on, and returns at once: the next event
+// waits until it has. The first event sets the flag and starts the flush watch; a second ends
+// the process at once. Windows ends the process as soon as the handler of a closing console
+// returns, so that one waits instead, until the held output is written out or given up (the
+// system allows five seconds).
+BOOL WINAPI noteInterrupt(DWORD event) {
+  if (interruption.exchange(static_cast<int>(event) + 1) != 0) {
+    ExitProcess(STATUS_CONTROL_C_EXIT);
   }
-  return -1;
+  SetEvent(interruptEvent);
+  interruptedAt = GetTickCount64();
+  HANDLE watch = nullptr;
+  CreateTimerQueueTimer(&watch, nullptr, watchFlush, nullptr, 0, FlushWatchPeriodMs,
+                        WT_EXECUTEDEFAULT);
+  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+    Sleep(INFINITE);
+  }
+  return TRUE;
+}
+
+// Waits until `ready` is signalled; false when the interrupt comes first or came meanwhile, so
+// that nothing read after it is handled.
+bool waitUnlessInterrupted(HANDLE ready) {
+  const HANDLE handles[] = {ready, interruptEvent};
+  return WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0 &&
+         !interrupted(interruption);
+}
+
+// Input that is not a console is read on a thread of its own while the dialogue waits for that
+// read or for the interrupt, whichever comes first: a read from a pipe cannot be cut short (under
+// wine not even by a cancel), nor will a pipe there tell how much it holds. The thread reads only
+// when asked, so it reads no further than the dialogue does.
+struct InputReader {
+  HANDLE thread;
+  HANDLE wanted;  // set by the dialogue for each read
+  HANDLE done;    // set by the thread once the read has returned
+  char bytes[ConsoleBufferSize];
+  DWORD capacity;
+  DWORD got;
+  DWORD error;  // ERROR_SUCCESS, or why the read failed
+};
+
+InputReader reader{};
+
+// The thread needs little of the stack that the linker reserves for every thread by default.
+constexpr SIZE_T ReaderStack = 64 * 1024;
+
+DWORD WINAPI readWhenWanted(void*) {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  for (;;) {
+    WaitForSingleObject(reader.wanted, INFINITE);
+    reader.got = 0;
+    reader.error = ReadFile(input, reader.bytes, reader.capacity, &reader.got, nullptr)
+                       ? ERROR_SUCCESS
+                       : GetLastError();
+    SetEvent(reader.done);
+  }
+}
+
+bool startReader() {
+  reader.wanted = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  reader.done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  if (reader.wanted != nullptr && reader.done != nullptr) {
+    reader.thread = CreateThread(nullptr, ReaderStack, readWhenWanted, nullptr,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  }
+  return reader.thread != nullptr;
+}
+
+std::ptrdiff_t readBytes(void* context, char* bytes, std::size_t capacity) {
+  if (reader.thread == nullptr && !startReader()) {
+    record(context, GetLastError());
+    return -1;
+  }
+  reader.capacity = static_cast<DWORD>(std::min(capacity, sizeof reader.bytes));
+  SetEvent(reader.wanted);
+  if (!waitUnlessInterrupted(reader.done)) {
+    return -1;
+  }
+  // A pipe whose writer has closed it reports that as an error: it is the end of the input.
+  if (reader.error == ERROR_BROKEN_PIPE) {
+    return 0;
+  }
+  if (reader.error != ERROR_SUCCESS) {
+    record(context, reader.error);
+    return -1;
+  }
+  std::memcpy(bytes, reader.bytes, reader.got);
+  return static_cast<std::ptrdiff_t>(reader.got);
 }
 
 // A console hands over typed text converted with best-fit mapping, which turns a full-width 5
 // or a superscript 2 into a plain digit. Read as wide characters instead and convert them
 // strictly, so the number reader sees the same bytes whatever the console's code page; a
 // character with no Shift_JIS form becomes '?', which no number starts with. Ctrl+C cuts a read
-// short with nothing read; the flag, set a moment later, is looked at before reading again.
+// short with nothing read, and the handler, a moment later, ends the wait that follows; a line
+// that arrives once the interrupt has come is not handled.
 std::ptrdiff_t readWide(void* context, char* bytes, std::size_t capacity) {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   wchar_t wide[ConsoleBufferSize / 2];  // a Shift_JIS character takes at most two bytes
   const DWORD room = static_cast<DWORD>(std::min(capacity / 2, std::size(wide)));
-  while (!interrupted(interruption)) {
+  while (waitUnlessInterrupted(input)) {
     DWORD got = 0;
     SetLastError(ERROR_SUCCESS);
     const BOOL read = ReadConsoleW(input, wide, room, &got, nullptr);
+    if (interrupted(interruption)) {
+      break;
+    }
     if (read && got > 0) {
       return WideCharToMultiByte(JapaneseCodePage, WC_NO_BEST_FIT_CHARS, wide,
                                  static_cast<int>(got), bytes, static_cast<int>(capacity), "?",
@@ -94,21 +189,32 @@ std::ptrdiff_t readWide(void* context, char* bytes, std::size_t capacity) {
   return -1;
 }
 
+// What the flush watch looks at: a write under way that moves bytes, and the end of it.
+void noteOutputMoving() {
+  writeWaitingSince.store(GetTickCount64());
+}
+
+bool finishWrite(bool written) {
+  writeWaitingSince.store(0);
+  return written;
+}
+
 // A cancel meant for a waiting read may cut a write short instead; the write goes on, so that
 // everything held still arrives.
 bool writeBytes(void* context, const char* bytes, std::size_t count) {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   while (count > 0) {
+    noteOutputMoving();
     DWORD put = 0;
     if (!WriteFile(output, bytes, static_cast<DWORD>(count), &put, nullptr) &&
         GetLastError() != ERROR_OPERATION_ABORTED) {
       record(context, GetLastError());
-      return false;
+      return finishWrite(false);
     }
     bytes += put;
     count -= put;
   }
-  return true;
+  return finishWrite(true);
 }
 
 // A console on any other code page is given wide characters, which it shows whatever its
@@ -123,15 +229,16 @@ bool writeWide(void* context, const char* bytes, std::size_t count) {
   }
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   for (const wchar_t* next = wide; next < wide + length;) {
+    noteOutputMoving();
     DWORD put = 0;
     if (!WriteConsoleW(output, next, static_cast<DWORD>(wide + length - next), &put, nullptr) &&
         GetLastError() != ERROR_OPERATION_ABORTED) {
       record(context, GetLastError());
-      return false;
+      return finishWrite(false);
     }
     next += put;
   }
-  return true;
+  return finishWrite(true);
 }
 
 }  // namespace
@@ -161,7 +268,9 @@ OutputDevice standardOutput(SystemError& error, FileText fileText) {
 }
 
 const InterruptFlag& catchInterrupts() {
-  if (DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &dialogueThread,
+  interruptEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (interruptEvent != nullptr &&
+      DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &dialogueThread,
                       0, FALSE, DUPLICATE_SAME_ACCESS)) {
     SetConsoleCtrlHandler(noteInterrupt, TRUE);
   }

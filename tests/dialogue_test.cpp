@@ -246,4 +246,17 @@ TEST(Dialogue, InterruptedWhileWritingEndsWithAPrefixOfTheRun) {
   }
 }
 
+// With no cards a trial deals and writes no card, so only the trials themselves can notice the
+// interrupt: after the write during which it came, only what was still held goes out.
+TEST(Dialogue, InterruptedDuringTrialsOfNoCardsStops) {
+  for (const char* answers : {"0 1000000\n", "-5 1000000\n"}) {
+    InterruptFlag interrupt{0};
+    Session trials{{{answers}}, {}, -1};
+    trials.output.interrupt = &interrupt;
+    const Session session = converse(trials, Screen::file, interrupt);
+    EXPECT_EQ(session.output.writes.size(), 2u) << answers;
+    EXPECT_EQ(session.status, 1);
+  }
+}
+
 }  // namespace

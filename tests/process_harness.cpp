@@ -175,9 +175,9 @@ ProcessActivity activityOf(pid_t pid) {
   return activity;
 }
 
-// The process sleeps and neither reads nor writes, in five looks in a row 20 ms apart: it waits,
-// as it does only for input. However late the looks come, they see that state or none.
-bool waitsForInput(pid_t pid) {
+// Five looks in a row 20 ms apart see the process asleep, neither reading nor writing. However
+// late the looks come, they see that state or none.
+bool staysAsleep(pid_t pid) {
   ProcessActivity last = activityOf(pid);
   for (int waited = 0, inARow = 0; waited < PatienceMs; waited += 20) {
     usleep(20 * 1000);
@@ -193,6 +193,12 @@ bool waitsForInput(pid_t pid) {
   return false;
 }
 
+// Waits until the program has taken everything it was given and waits for more: where its
+// output never makes it wait, sleeping is waiting for input.
+bool waitsForInput(pid_t pid) {
+  return staysAsleep(pid);
+}
+
 bool waitsForInputAfter(pid_t pid, long long bytesReadBefore) {
   for (int waited = 0; activityOf(pid).bytesRead <= bytesReadBefore; waited += 10) {
     if (waited >= PatienceMs) {
@@ -201,6 +207,18 @@ bool waitsForInputAfter(pid_t pid, long long bytesReadBefore) {
     usleep(10 * 1000);
   }
   return waitsForInput(pid);
+}
+
+int waitOrKill(pid_t pid) {
+  for (int waited = 0; waited < PatienceMs; waited += 10) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      return status;
+    }
+    usleep(10 * 1000);
+  }
+  kill(pid, SIGKILL);
+  return waitFor(pid);
 }
 
 // The length of one run's output, cards 1..m in every deck, up to the end of the input.
@@ -224,8 +242,8 @@ void makeNonBlocking(int fd) {
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
-// The program on a file holding `input`, its output into a new pipe.
-PipedRun startIntoPipe(std::string_view input, bool nonBlockingOutput) {
+// The program on a file holding `input`, its output into a new pipe; `prepare` as for start().
+PipedRun startIntoPipe(std::string_view input, bool nonBlockingOutput, void (*prepare)()) {
   int fromProgram[2];
   if (pipe2(fromProgram, O_CLOEXEC) != 0) {
     return {};
@@ -235,7 +253,7 @@ PipedRun startIntoPipe(std::string_view input, bool nonBlockingOutput) {
   }
   const std::string inputPath = temporaryFile(input);
   const int in = open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
-  const PipedRun run{start(in, fromProgram[1]), fromProgram[0]};
+  const PipedRun run{start(in, fromProgram[1], STDERR_FILENO, prepare), fromProgram[0]};
   close(in);
   close(fromProgram[1]);
   unlink(inputPath.c_str());

@@ -121,17 +121,23 @@ struct ProcessActivity {
   long long bytesWritten;
 };
 ProcessActivity activityOf(pid_t pid);
+// Waits until the program sleeps, neither reading nor writing, as it does only while it waits
+// for input or for room in its output, in five looks in a row 20 ms apart.
+bool staysAsleep(pid_t pid);
 // Waits until the program has taken everything it was given and waits for more.
 bool waitsForInput(pid_t pid);
 // The same, once the program has read more than it had when it was given more.
 bool waitsForInputAfter(pid_t pid, long long bytesReadBefore);
+// Waits for the program to end; one still running after PatienceMs is killed, which its status
+// then shows.
+int waitOrKill(pid_t pid);
 // The length of one run's output, cards 1..m in every deck, up to the end of the input.
 std::size_t runLength(int m, int n);
 // One line on standard error, after the program's name, says what failed and why.
 bool toldOneFailure(const std::string& errors, std::string_view what);
 void makeNonBlocking(int fd);
-// The program on a file holding `input`, its output into a new pipe.
-PipedRun startIntoPipe(std::string_view input, bool nonBlockingOutput);
+// The program on a file holding `input`, its output into a new pipe; `prepare` as for start().
+PipedRun startIntoPipe(std::string_view input, bool nonBlockingOutput, void (*prepare)() = nullptr);
 void startWaiting(WaitingRun& run, std::string_view typed, void (*prepare)() = nullptr);
 // What a terminal shows: the text without its control sequences.
 std::string shownText(std::string_view raw);
