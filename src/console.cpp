@@ -129,6 +129,7 @@ char* formatDecimal(std::int32_t number, char* end) {
 // Larger decks spend their time dealing. The table is read-only data (50 KB) of which a run
 // touches only what its deck needs, so no run uses more memory than the plain version's.
 constexpr std::size_t CardWidth = 5;
+constexpr std::int32_t LargestNarrowCard = 99999;
 constexpr std::int32_t TableCards = 10000;
 
 struct CardTable {
@@ -149,6 +150,19 @@ constexpr CardTable formatTable() {
 }
 
 constexpr CardTable cardTable = formatTable();
+
+// A card of five digits or fewer in its five-character field. The digit groups are worked out
+// side by side rather than one division after another, and leading zeros become the padding.
+void formatNarrowCard(std::uint32_t card, char* field) {
+  const std::uint32_t hundreds = card / 100;
+  const std::uint32_t top = card / 10000;
+  field[0] = static_cast<char>('0' + top);
+  std::memcpy(field + 1, DigitPairs + 2 * (hundreds - 100 * top), 2);
+  std::memcpy(field + 3, DigitPairs + 2 * (card - 100 * hundreds), 2);
+  for (std::size_t i = 0; i < CardWidth - 1 && field[i] == '0'; ++i) {
+    field[i] = ' ';
+  }
+}
 
 // A number in the way of any text: right-aligned in at least `width` characters.
 void holdNumber(ConsoleOutput& output, std::int32_t number, std::size_t width) {
@@ -263,15 +277,19 @@ void writeCard(ConsoleOutput& output, std::int32_t card) {
 
 void writeCards(ConsoleOutput& output, const std::int32_t* cards, std::int32_t count) {
   for (std::int32_t i = 0; i < count; ++i) {
-    // A deck's cards are its numbers 1 to m, written over and over: those the table holds are
-    // copied straight into the buffer when they fit. Any other card takes the way every text
-    // takes.
+    // A deck's cards go straight into the buffer where they fit: copied from the table, or
+    // worked out at a deck too large for it. Any other card takes the way every text takes.
     const std::int32_t card = cards[i];
-    if (card < 1 || card > TableCards || output.capacity - output.heldCount < CardWidth) {
+    if (card < 1 || card > LargestNarrowCard || output.capacity - output.heldCount < CardWidth) {
       holdNumber(output, card, CardWidth);
       continue;
     }
-    std::memcpy(output.held + output.heldLength, cardTable.fields[card - 1], CardWidth);
+    char* const field = output.held + output.heldLength;
+    if (card <= TableCards) {
+      std::memcpy(field, cardTable.fields[card - 1], CardWidth);
+    } else {
+      formatNarrowCard(static_cast<std::uint32_t>(card), field);
+    }
     output.heldLength += CardWidth;
     output.heldCount += CardWidth;
   }

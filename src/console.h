@@ -49,12 +49,12 @@ inline constexpr std::size_t GatherCapacity = 16 * 1024;
 
 struct ConsoleOutput {
   OutputDevice device;
-  // What is held, as it will be written: a line feed takes two bytes where lines end in CR LF.
-  char held[2 * GatherCapacity];
   std::size_t heldCount;   // bytes held as they were given, which the capacity counts
   std::size_t heldLength;  // bytes in `held`, line ends translated
   std::size_t capacity;    // ConsoleBufferSize for a file or pipe, GatherCapacity at a console
   bool failed;             // a write failed: the rest of the output is dropped
+  // What is held, as it will be written: a line feed takes two bytes where lines end in CR LF.
+  char held[2 * GatherCapacity];
 };
 
 struct ConsoleInput {
