@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -47,11 +48,13 @@ std::string howItEnded(int status) {
   return "status " + std::to_string(status);
 }
 
-// Reads what the program writes until it closes its output. False when more than `limit` bytes
-// come first, or nothing comes for PatienceMs.
-bool readToEnd(int fd, std::string& seen, std::size_t limit) {
-  const std::size_t start = seen.size();
-  while (seen.size() - start <= limit) {
+// Reads what the program writes until it closes its output, keeping only the first `kept` bytes
+// in `seen`. False when it is still writing after PatienceMs: a program that does not notice the
+// interrupt writes for minutes, while how much one that does writes before it notices depends on
+// how soon the system hands it the interrupt (under wine, a thread of its own on a busy machine).
+bool readToEnd(int fd, std::string& seen, std::size_t kept) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs);
+  while (std::chrono::steady_clock::now() < deadline) {
     pollfd ready{fd, POLLIN, 0};
     char block[4096];
     if (poll(&ready, 1, PatienceMs) <= 0) {
@@ -61,7 +64,8 @@ bool readToEnd(int fd, std::string& seen, std::size_t limit) {
     if (got <= 0) {
       return got == 0;
     }
-    seen.append(block, static_cast<std::size_t>(got));
+    const std::size_t room = kept - std::min(kept, seen.size());
+    seen.append(block, std::min(room, static_cast<std::size_t>(got)));
   }
   return false;
 }
@@ -106,11 +110,10 @@ std::string trialsOfNoCards(std::size_t length) {
 }
 
 // A trial of no cards deals and writes no card, so nothing but the trial loop itself can notice
-// an interrupt there. Billions are asked for; the interrupt ends them, by itself, with the
-// output cut where the program stopped. Afterwards no more than the pipe held and the program
-// still had can come, far less than the limit.
+// an interrupt there. Billions are asked for, minutes of output; the interrupt ends them, by
+// itself, with the output cut where the program stopped.
 TEST(Interrupts, EndARunOfTrialsOfNoCards) {
-  constexpr std::size_t AfterTheInterrupt = 1024 * 1024;
+  constexpr std::size_t Kept = 1024 * 1024;
   for (const std::string answers : {"0 2147483647", "-5 2147483647"}) {
     for (int signal : interruptSignals()) {
       const PipedRun run = startIntoPipe(answers + "\n", false);
@@ -118,12 +121,11 @@ TEST(Interrupts, EndARunOfTrialsOfNoCards) {
       std::string seen;
       const bool underWay = readUntil(run.output, seen, trial(3));
       kill(run.pid, signal);
-      const bool ended = underWay && readToEnd(run.output, seen, AfterTheInterrupt);
+      const bool ended = underWay && readToEnd(run.output, seen, Kept);
       close(run.output);
       const int status = waitOrKill(run.pid);
       EXPECT_TRUE(underWay) << answers << ": " << seen;
-      EXPECT_TRUE(ended) << answers << ", signal " << signal << ": still writing, " << seen.size()
-                         << " bytes";
+      EXPECT_TRUE(ended) << answers << ", signal " << signal << ": still writing";
       EXPECT_TRUE(endedBy(status, signal))
           << answers << ", signal " << signal << ": " << howItEnded(status);
       const std::string expected = trialsOfNoCards(seen.size());
