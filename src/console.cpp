@@ -11,8 +11,9 @@ constexpr char CtrlZ = '\x1A';
 constexpr int EndOfInput = -1;
 
 // Lines end in CR LF, as text-mode output does on Windows, so a file written here reads the
-// same as one written there. What comes here is a text or a number, a few bytes long, for which
-// a plain loop costs less than searching. Returns the translated length.
+// same as one written there. Cards, the bulk of the output, never come here; what does is a text
+// or a number, mostly a few bytes long, for which a plain loop costs less than searching.
+// Returns the translated length.
 std::size_t translateLineEnds(const char* bytes, std::size_t count, char* translated) {
   char* out = translated;
   for (const char* const end = bytes + count; bytes < end; ++bytes) {
