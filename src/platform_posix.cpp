@@ -144,6 +144,19 @@ bool writeStandardOutput(void* context, const char* bytes, std::size_t count) {
 // exists, is enough.
 constexpr rlim_t DialogueStack = 1024 * 1024;
 
+// Standard error, for the one or two lines of a failure; if even this write fails, nothing is
+// left to tell.
+void writeErrors(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t put = write(STDERR_FILENO, text.data(), text.size());
+    if (put > 0) {
+      text.remove_prefix(static_cast<std::size_t>(put));
+    } else if (put == 0 || errno != EINTR) {
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 bool reserveStack(SystemError& error) {
@@ -221,29 +234,10 @@ void reportFailure(const char* what, SystemError error) {
   const int length =
       std::snprintf(line, sizeof line, "deal-under: %s%s%s\n", what, error.code != 0 ? ": " : "",
                     error.code != 0 ? std::strerror(error.code) : "");
-  if (length <= 0) {
-    return;
-  }
-  // If even this write fails, nothing is left to tell.
-  [[maybe_unused]] const ssize_t written =
-      write(STDERR_FILENO, line, std::min(static_cast<std::size_t>(length), sizeof line - 1));
-}
-
-namespace {
-
-// If even this write fails, nothing is left to tell.
-void writeErrors(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t put = write(STDERR_FILENO, text.data(), text.size());
-    if (put > 0) {
-      text.remove_prefix(static_cast<std::size_t>(put));
-    } else if (put == 0 || errno != EINTR) {
-      return;
-    }
+  if (length > 0) {
+    writeErrors({line, std::min(static_cast<std::size_t>(length), sizeof line - 1)});
   }
 }
-
-}  // namespace
 
 void reportUsageError(const Refusal& refusal) {
   for (std::string_view piece :

@@ -241,6 +241,18 @@ bool writeWide(void* context, const char* bytes, std::size_t count) {
   return finishWrite(true);
 }
 
+// Standard error, for the one or two lines of a failure; if even this write fails, nothing is
+// left to tell.
+void writeErrors(std::string_view text) {
+  const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD put = 0;
+  while (!text.empty() &&
+         WriteFile(errors, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) &&
+         put > 0) {
+    text.remove_prefix(put);
+  }
+}
+
 }  // namespace
 
 // The linker reserves the stack (1 MB) when the program is built.
@@ -297,23 +309,14 @@ void reportFailure(const char* what, SystemError error) {
   const int written = std::snprintf(line, sizeof line, "deal-under: %s%s%s\r\n", what,
                                     length > 0 ? ": " : "", cause);
   if (written > 0) {
-    DWORD put = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line,
-              static_cast<DWORD>(std::min<std::size_t>(written, sizeof line - 1)), &put, nullptr);
+    writeErrors({line, std::min<std::size_t>(written, sizeof line - 1)});
   }
 }
 
 void reportUsageError(const Refusal& refusal) {
-  const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
   for (std::string_view piece :
        {std::string_view("deal-under: "), refusal.before, refusal.argument, refusal.after,
         std::string_view("\r\nTry 'deal-under --help' for more information.\r\n")}) {
-    // If even this write fails, nothing is left to tell.
-    DWORD put = 0;
-    while (!piece.empty() &&
-           WriteFile(errors, piece.data(), static_cast<DWORD>(piece.size()), &put, nullptr) &&
-           put > 0) {
-      piece.remove_prefix(put);
-    }
+    writeErrors(piece);
   }
 }

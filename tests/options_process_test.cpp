@@ -90,15 +90,15 @@ Finished runRefused(const Arguments& arguments, std::string& unread) {
   const pid_t pid = start(toProgram[0], out, errors, nullptr, arguments);
   close(out);
   close(errors);
-  const Finished finished{contentsOf(outputPath), "", waitFor(pid)};
+  const int status = waitFor(pid);
   unread.clear();
   makeNonBlocking(toProgram[0]);
   readMore(toProgram[0], unread, 0);
   close(toProgram[0]);
-  Finished told{contentsOf(outputPath), contentsOf(errorsPath), finished.status};
+  const Finished finished{contentsOf(outputPath), contentsOf(errorsPath), status};
   unlink(outputPath.c_str());
   unlink(errorsPath.c_str());
-  return told;
+  return finished;
 }
 
 TEST(Refusals, SayWhyInGnuWordsThenEndWithStatusTwoHavingReadNothing) {
