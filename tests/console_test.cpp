@@ -204,6 +204,14 @@ TEST(WriteText, PutsTheNumberInPlaceOfItsSlot) {
   }
 }
 
+std::string textAsWritten(Screen screen, const Text& text) {
+  MemoryOutput memory;
+  ConsoleOutput output = openOutput(deviceFor(memory, screen));
+  writeText(output, text);
+  writeOutHeld(output);
+  return memory.delivered();
+}
+
 // Except where Linux text was asked for.
 TEST(WriteText, EndsEveryLineInCarriageReturnLineFeed) {
   const struct {
@@ -216,11 +224,7 @@ TEST(WriteText, EndsEveryLineInCarriageReturnLineFeed) {
       {Screen::utf8File, "\n\na\nb\rc\n"},
   };
   for (const auto& c : cases) {
-    MemoryOutput memory;
-    ConsoleOutput output = openOutput(deviceFor(memory, c.screen));
-    writeText(output, {"\n\na\nb\rc\n", "\n\na\nb\rc\n"});
-    writeOutHeld(output);
-    EXPECT_EQ(memory.delivered(), c.written);
+    EXPECT_EQ(textAsWritten(c.screen, {"\n\na\nb\rc\n", "\n\na\nb\rc\n"}), c.written);
   }
 }
 
@@ -236,11 +240,7 @@ TEST(WriteText, ChoosesTheFormTheScreenReads) {
       {Screen::utf8File, "あ\n"},
   };
   for (const auto& c : cases) {
-    MemoryOutput memory;
-    ConsoleOutput output = openOutput(deviceFor(memory, c.screen));
-    writeText(output, greeting);
-    writeOutHeld(output);
-    EXPECT_EQ(memory.delivered(), c.written);
+    EXPECT_EQ(textAsWritten(c.screen, greeting), c.written);
   }
 }
 
