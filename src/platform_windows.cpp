@@ -23,8 +23,18 @@ constexpr UINT JapaneseCodePage = 932;
 // The console control event that came, plus one (Ctrl+C is event 0); set by the handler.
 InterruptFlag interruption{0};
 
+// Console control events come, counted before the flag is set: the second ends the process.
+std::atomic<int> eventsCaught{0};
+
 // Set by the handler along with the flag, so that a wait for input waits for it too.
 HANDLE interruptEvent = nullptr;
+
+// The thread that ran the first event's handler, where that handler returns. Under wine a
+// process that ends while that thread is still on its way out can hang in its own exit, until
+// wine's server kills it half a second later and its exit status with it; so the end waits for
+// the thread first. It is gone within microseconds of the return, even on a loaded machine.
+HANDLE returningHandler = nullptr;
+constexpr DWORD ReturningHandlerPatienceMs = 1000;
 
 // The thread that runs the dialogue, whose console reads the flush watch cuts short.
 HANDLE dialogueThread = nullptr;
@@ -34,11 +44,15 @@ HANDLE dialogueThread = nullptr;
 std::atomic<ULONGLONG> writeWaitingSince{0};
 
 // When the interrupt came, by GetTickCount64: the flush's patience counts from there at the
-// earliest. Set by the handler before the flush watch starts.
+// earliest. Set by the handler before it wakes the flush watch.
 ULONGLONG interruptedAt = 0;
 
 // How often the flush watch looks, from the interrupt on.
 constexpr DWORD FlushWatchPeriodMs = 100;
+
+// The flush watch and the input reader need little of the stack that the linker reserves for
+// every thread by default.
+constexpr SIZE_T HelperThreadStack = 64 * 1024;
 
 // Once interrupted, a write that has moved nothing for this long is given up with the rest of
 // what is held, and the process ends as the interrupt would have ended it. A reader that reads at
@@ -50,34 +64,43 @@ void record(void* context, DWORD error) {
   static_cast<SystemError*>(context)->code = static_cast<int>(error);
 }
 
-// Runs on a pool thread from the interrupt on. A console read that began just before the
+// Runs on a thread of its own, started with the dialogue and asleep until the interrupt: a
+// thread that starts while the process ends makes wine print an error of its own. From the
+// interrupt on it looks every FlushWatchPeriodMs. A console read that began just before the
 // interrupt waits for a whole line; it is cancelled here, again at every look, since a cancel
 // that comes before the read begins is lost. A write that nobody takes cannot be cut short
 // (under wine not even by a cancel), so the process is ended here instead.
-VOID CALLBACK watchFlush(PVOID, BOOLEAN) {
-  const ULONGLONG since = writeWaitingSince.load();
-  if (since == 0) {
-    CancelSynchronousIo(dialogueThread);
-  } else if (GetTickCount64() - std::max(since, interruptedAt) >= FlushPatienceMs) {
-    ExitProcess(STATUS_CONTROL_C_EXIT);
+DWORD WINAPI watchFlush(void*) {
+  WaitForSingleObject(interruptEvent, INFINITE);
+  for (;; Sleep(FlushWatchPeriodMs)) {
+    const ULONGLONG since = writeWaitingSince.load();
+    if (since == 0) {
+      CancelSynchronousIo(dialogueThread);
+    } else if (GetTickCount64() - std::max(since, interruptedAt) >= FlushPatienceMs) {
+      ExitProcess(STATUS_CONTROL_C_EXIT);
+    }
   }
 }
 
 // Runs on a thread of its own while the dialogue goes on, and returns at once: the next event
-// waits until it has. The first event sets the flag and starts the flush watch; a second ends
-// the process at once. Windows ends the process as soon as the handler of a closing console
-// returns, so that one waits instead, until the held output is written out or given up (the
-// system allows five seconds).
+// waits until it has. The first event wakes the flush watch and sets the flag, which the
+// dialogue may act on at once; a second ends the process at once. Windows ends the process as
+// soon as the handler of a closing console returns, so that one waits instead, until the held
+// output is written out or given up (the system allows five seconds).
 BOOL WINAPI noteInterrupt(DWORD event) {
-  if (interruption.exchange(static_cast<int>(event) + 1) != 0) {
+  if (eventsCaught.fetch_add(1) != 0) {
     ExitProcess(STATUS_CONTROL_C_EXIT);
   }
-  SetEvent(interruptEvent);
+  const bool closing =
+      event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
+  if (!closing) {
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &returningHandler,
+                    SYNCHRONIZE, FALSE, 0);
+  }
   interruptedAt = GetTickCount64();
-  HANDLE watch = nullptr;
-  CreateTimerQueueTimer(&watch, nullptr, watchFlush, nullptr, 0, FlushWatchPeriodMs,
-                        WT_EXECUTEDEFAULT);
-  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+  interruption.store(static_cast<int>(event) + 1);
+  SetEvent(interruptEvent);
+  if (closing) {
     Sleep(INFINITE);
   }
   return TRUE;
@@ -107,9 +130,6 @@ struct InputReader {
 
 InputReader reader{};
 
-// The thread needs little of the stack that the linker reserves for every thread by default.
-constexpr SIZE_T ReaderStack = 64 * 1024;
-
 DWORD WINAPI readWhenWanted(void*) {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   for (;;) {
@@ -126,7 +146,7 @@ bool startReader() {
   reader.wanted = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   reader.done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   if (reader.wanted != nullptr && reader.done != nullptr) {
-    reader.thread = CreateThread(nullptr, ReaderStack, readWhenWanted, nullptr,
+    reader.thread = CreateThread(nullptr, HelperThreadStack, readWhenWanted, nullptr,
                                  STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   }
   return reader.thread != nullptr;
@@ -284,13 +304,21 @@ const InterruptFlag& catchInterrupts() {
   if (interruptEvent != nullptr &&
       DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &dialogueThread,
                       0, FALSE, DUPLICATE_SAME_ACCESS)) {
-    SetConsoleCtrlHandler(noteInterrupt, TRUE);
+    const HANDLE watch = CreateThread(nullptr, HelperThreadStack, watchFlush, nullptr,
+                                      STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (watch != nullptr) {
+      CloseHandle(watch);
+      SetConsoleCtrlHandler(noteInterrupt, TRUE);
+    }
   }
   return interruption;
 }
 
 // What the default handler gives a process that Ctrl+C, Ctrl+Break or closing the console ends.
 [[noreturn]] void endByInterrupt(const InterruptFlag&) {
+  if (returningHandler != nullptr) {
+    WaitForSingleObject(returningHandler, ReturningHandlerPatienceMs);
+  }
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
