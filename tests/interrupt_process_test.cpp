@@ -40,7 +40,8 @@ std::string howItEnded(int status) {
     return "exited with status " + std::to_string(WEXITSTATUS(status));
   }
   if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
-    return "still running after the test's patience, killed";
+    // Wine's server also kills a process that is slow to go once its last thread has ended.
+    return "killed: still running after the test's patience, or slow to go under wine";
   }
   if (WIFSIGNALED(status)) {
     return std::string("ended by ") + strsignal(WTERMSIG(status));
