@@ -64,12 +64,42 @@ void record(void* context, DWORD error) {
   static_cast<SystemError*>(context)->code = static_cast<int>(error);
 }
 
-// Runs on a thread of its own, started with the dialogue and asleep until the interrupt: a
-// thread that starts while the process ends makes wine print an error of its own. From the
-// interrupt on it looks every FlushWatchPeriodMs. A console read that began just before the
-// interrupt waits for a whole line; it is cancelled here, again at every look, since a cancel
-// that comes before the read begins is lost. A write that nobody takes cannot be cut short
-// (under wine not even by a cancel), so the process is ended here instead.
+struct HelperStart {
+  LPTHREAD_START_ROUTINE routine;
+  HANDLE running;
+};
+
+DWORD WINAPI runHelper(void* parameter) {
+  const HelperStart start = *static_cast<const HelperStart*>(parameter);
+  SetEvent(start.running);
+  return start.routine(nullptr);
+}
+
+// Starts `routine` on a small thread of its own and returns once it runs: under wine, a process
+// that ends while one of its threads is still starting gets an error of wine's own printed on its
+// standard error.
+bool startHelperThread(LPTHREAD_START_ROUTINE routine) {
+  HelperStart start{routine, CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+  if (start.running == nullptr) {
+    return false;
+  }
+  const HANDLE thread = CreateThread(nullptr, HelperThreadStack, runHelper, &start,
+                                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  const bool runs =
+      thread != nullptr && WaitForSingleObject(start.running, INFINITE) == WAIT_OBJECT_0;
+  if (thread != nullptr) {
+    CloseHandle(thread);
+  }
+  CloseHandle(start.running);
+  return runs;
+}
+
+// Runs on a thread of its own, started with the dialogue and asleep until the interrupt, so that
+// no thread starts while the process ends. From the interrupt on it looks every FlushWatchPeriodMs.
+// A console read that began just before the interrupt waits for a whole line; it is cancelled here,
+// again at every look, since a cancel that comes before the read begins is lost. A write that
+// nobody takes cannot be cut short (under wine not even by a cancel), so the process is ended here
+// instead.
 DWORD WINAPI watchFlush(void*) {
   WaitForSingleObject(interruptEvent, INFINITE);
   for (;; Sleep(FlushWatchPeriodMs)) {
@@ -119,7 +149,7 @@ bool waitUnlessInterrupted(HANDLE ready) {
 // wine not even by a cancel), nor will a pipe there tell how much it holds. The thread reads only
 // when asked, so it reads no further than the dialogue does.
 struct InputReader {
-  HANDLE thread;
+  bool started;
   HANDLE wanted;  // set by the dialogue for each read
   HANDLE done;    // set by the thread once the read has returned
   char bytes[ConsoleBufferSize];
@@ -145,15 +175,13 @@ DWORD WINAPI readWhenWanted(void*) {
 bool startReader() {
   reader.wanted = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   reader.done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  if (reader.wanted != nullptr && reader.done != nullptr) {
-    reader.thread = CreateThread(nullptr, HelperThreadStack, readWhenWanted, nullptr,
-                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-  }
-  return reader.thread != nullptr;
+  reader.started =
+      reader.wanted != nullptr && reader.done != nullptr && startHelperThread(readWhenWanted);
+  return reader.started;
 }
 
 std::ptrdiff_t readBytes(void* context, char* bytes, std::size_t capacity) {
-  if (reader.thread == nullptr && !startReader()) {
+  if (!reader.started && !startReader()) {
     record(context, GetLastError());
     return -1;
   }
@@ -304,10 +332,7 @@ const InterruptFlag& catchInterrupts() {
   if (interruptEvent != nullptr &&
       DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &dialogueThread,
                       0, FALSE, DUPLICATE_SAME_ACCESS)) {
-    const HANDLE watch = CreateThread(nullptr, HelperThreadStack, watchFlush, nullptr,
-                                      STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    if (watch != nullptr) {
-      CloseHandle(watch);
+    if (startHelperThread(watchFlush)) {
       SetConsoleCtrlHandler(noteInterrupt, TRUE);
     }
   }
