@@ -29,10 +29,7 @@ std::vector<int> interruptSignals() {
 }
 
 bool endedBy(int status, int signal) {
-  if (signal == SIGINT) {
-    return endedByCtrlC(status);
-  }
-  return WIFSIGNALED(status) && WTERMSIG(status) == signal;
+  return signal == SIGINT ? endedByCtrlC(status) : endedBySignal(status, signal);
 }
 
 std::string howItEnded(int status) {

@@ -5,10 +5,8 @@
 #include <csignal>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "process_harness.h"
@@ -34,7 +32,7 @@ TEST(Help, IsPlainAsciiInShortNativeLines) {
   EXPECT_EQ(help.errors, "");
   EXPECT_TRUE(help.output.starts_with(nativeLines("Usage: deal-under [OPTION]...\n")))
       << help.output;
-  const std::string_view lineEnd = runsUnderWine() ? "\r\n" : "\n";
+  const std::string lineEnd = nativeLines("\n");
   std::size_t lines = 0;
   for (std::size_t at = 0; at < help.output.size(); ++lines) {
     const std::size_t end = help.output.find(lineEnd, at);
@@ -175,21 +173,15 @@ TEST(Periods, WriteOneLineForEachDeckSize) {
 // program ends by the signal. The test reads no more than the first piece before the signal, so
 // the program cannot have finished the range by then.
 TEST(PosixPeriods, AnInterruptWritesOutTheLinesSoFarThenEndsTheProgram) {
-  int fromProgram[2];
-  ASSERT_EQ(pipe2(fromProgram, O_CLOEXEC), 0);
-  const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  const pid_t pid =
-      start(nothing, fromProgram[1], STDERR_FILENO, nullptr, {"--period", "1-100000"});
-  ASSERT_NE(pid, -1);
-  close(nothing);
-  close(fromProgram[1]);
+  const PipedRun run = startIntoPipe("", false, nullptr, {"--period", "1-100000"});
+  ASSERT_NE(run.pid, -1);
   std::string seen;
-  ASSERT_TRUE(readMore(fromProgram[0], seen, PatienceMs));
-  kill(pid, SIGTERM);
-  readUntil(fromProgram[0], seen, "\x01");  // everything, up to the end of output
-  close(fromProgram[0]);
-  const int status = waitFor(pid);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  ASSERT_TRUE(readMore(run.output, seen, PatienceMs));
+  kill(run.pid, SIGTERM);
+  readAll(run.output, seen);
+  close(run.output);
+  const int status = waitFor(run.pid);
+  EXPECT_TRUE(endedBySignal(status, SIGTERM)) << status;
   EXPECT_EQ(seen.substr(0, oneToTenCrLf.size()), oneToTenCrLf);
   // Whole lines, each naming the next deck size.
   int m = 0;
@@ -203,35 +195,24 @@ TEST(PosixPeriods, AnInterruptWritesOutTheLinesSoFarThenEndsTheProgram) {
 }
 
 // Linux text is for files and pipes: a terminal or console shows the dialogue as it always does,
-// a Japanese console its own Shift_JIS included. Under wine the locale sets the console's code
-// page, 437 for the first and 932 for the second.
-class TerminalAskedForLinuxText : public testing::TestWithParam<const char*> {
- protected:
-  void SetUp() override {
-    if (!localeInstalled(GetParam())) {
-      GTEST_SKIP() << "the locale " << GetParam() << " is not installed";
-    }
-  }
-};
+// a Japanese console its own Shift_JIS included.
+class TerminalAskedForLinuxText : public TerminalInLocale {};
 
 TEST_P(TerminalAskedForLinuxText, ShowsTheDialogueAsWithout) {
   TerminalSession session(GetParam(), nullptr, nullptr, {"--utf8"});
   ASSERT_GT(session.pid, 0);
-  ASSERT_TRUE(session.shows("Ctrl+Cで終了します")) << session.seen;
-  ASSERT_TRUE(session.shows("カード枚数：m =")) << session.seen;
+  ASSERT_TRUE(session.shows("Ctrl+Cで終了します")) << session.screenTail();
+  ASSERT_TRUE(session.shows("カード枚数：m =")) << session.screenTail();
   session.letTheConsoleSettle();
   ASSERT_TRUE(session.type("5 2\r"));
   for (std::string_view line : {"試行前：", "    1    2    3    4    5",
                                 "2回目:", "    4    3    1    5    2", "カード枚数：m ="}) {
-    EXPECT_TRUE(session.shows(line)) << line << "\n" << session.seen;
+    EXPECT_TRUE(session.shows(line)) << line << "\n" << session.screenTail();
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, TerminalAskedForLinuxText,
-                         testing::Values("C.UTF-8", "ja_JP.UTF-8"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           return std::string(info.index == 0 ? "Utf8" : "Japanese");
-                         });
+INSTANTIATE_TEST_SUITE_P(Locales, TerminalAskedForLinuxText, testing::ValuesIn(TerminalLocales),
+                         localeTestName);
 
 TEST(Options, FailedWritesEndWithStatusOneAndSayWhy) {
   const Arguments cases[] = {{"--help"}, {"--version"}, {"--period", "52"}};

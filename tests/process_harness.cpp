@@ -15,6 +15,9 @@
 #include <sys/wait.h>
 #include <termios.h>
 
+namespace {
+
+// The program to run and its arguments.
 std::vector<std::string> programCommand;
 
 std::vector<char*> commandLine(const Arguments& arguments) {
@@ -39,6 +42,8 @@ void defaultSignals() {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
 }
+
+}  // namespace
 
 // Starts the program on the given descriptors; `prepare`, when given, runs in the new process
 // just before the program does, to hand it a limit or descriptor state a parent might.
@@ -132,20 +137,29 @@ bool readUntil(int fd, std::string& seen, std::string_view wanted, int waitMs) {
   return true;
 }
 
+void readAll(int fd, std::string& seen) {
+  while (readMore(fd, seen, PatienceMs)) {
+  }
+}
+
 bool exitedWith(int status, int code) {
   return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
-// The Windows build runs under wine, which reports the status of a program that Ctrl+C ended,
-// STATUS_CONTROL_C_EXIT (0xC000013A), by its low byte.
+// The Windows build runs under wine.
 bool runsUnderWine() {
   const std::string& program = programCommand.back();
   return program.size() > 4 && program.compare(program.size() - 4, 4, ".exe") == 0;
 }
 
+bool endedBySignal(int status, int signal) {
+  return WIFSIGNALED(status) && WTERMSIG(status) == signal;
+}
+
+// Wine reports the status of a program that Ctrl+C ended, STATUS_CONTROL_C_EXIT (0xC000013A),
+// by its low byte.
 bool endedByCtrlC(int status) {
-  return runsUnderWine() ? exitedWith(status, 0x3A)
-                         : WIFSIGNALED(status) && WTERMSIG(status) == SIGINT;
+  return runsUnderWine() ? exitedWith(status, 0x3A) : endedBySignal(status, SIGINT);
 }
 
 ProcessActivity activityOf(pid_t pid) {
@@ -199,6 +213,9 @@ bool waitsForInput(pid_t pid) {
   return staysAsleep(pid);
 }
 
+namespace {
+
+// The same, once the program has read more than it had when it was given more.
 bool waitsForInputAfter(pid_t pid, long long bytesReadBefore) {
   for (int waited = 0; activityOf(pid).bytesRead <= bytesReadBefore; waited += 10) {
     if (waited >= PatienceMs) {
@@ -208,6 +225,8 @@ bool waitsForInputAfter(pid_t pid, long long bytesReadBefore) {
   }
   return waitsForInput(pid);
 }
+
+}  // namespace
 
 int waitOrKill(pid_t pid) {
   for (int waited = 0; waited < PatienceMs; waited += 10) {
@@ -243,7 +262,8 @@ void makeNonBlocking(int fd) {
 }
 
 // The program on a file holding `input`, its output into a new pipe; `prepare` as for start().
-PipedRun startIntoPipe(std::string_view input, bool nonBlockingOutput, void (*prepare)()) {
+PipedRun startIntoPipe(std::string_view input, bool nonBlockingOutput, void (*prepare)(),
+                       const Arguments& arguments) {
   int fromProgram[2];
   if (pipe2(fromProgram, O_CLOEXEC) != 0) {
     return {};
@@ -253,7 +273,7 @@ PipedRun startIntoPipe(std::string_view input, bool nonBlockingOutput, void (*pr
   }
   const std::string inputPath = temporaryFile(input);
   const int in = open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
-  const PipedRun run{start(in, fromProgram[1], STDERR_FILENO, prepare), fromProgram[0]};
+  const PipedRun run{start(in, fromProgram[1], STDERR_FILENO, prepare, arguments), fromProgram[0]};
   close(in);
   close(fromProgram[1]);
   unlink(inputPath.c_str());
@@ -288,6 +308,8 @@ std::string shownText(std::string_view raw) {
   return shown;
 }
 
+namespace {
+
 // A locale's name as `locale -a` spells it: "ja_jp.utf8" for "ja_JP.UTF-8".
 std::string localeKey(std::string_view name) {
   std::string key;
@@ -298,6 +320,8 @@ std::string localeKey(std::string_view name) {
   }
   return key;
 }
+
+}  // namespace
 
 // Whether the machine has the locale, as its `locale -a` lists it: the programs under test read
 // the machine's locales, which this test's own C library may not (a big-endian one under
@@ -313,6 +337,10 @@ bool localeInstalled(std::string_view name) {
   }
   pclose(list);
   return found;
+}
+
+std::string localeTestName(const testing::TestParamInfo<const char*>& info) {
+  return info.index == 0 ? "Utf8" : "Japanese";
 }
 
 WaitingRun::~WaitingRun() {
@@ -357,7 +385,7 @@ bool TerminalSession::type(std::string_view keys) {
   return write(terminal, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
 }
 
-bool TerminalSession::shows(std::string_view text, bool wait) {
+bool TerminalSession::shows(std::string_view text) {
   for (;;) {
     const std::string shown = shownText(seen);
     const std::size_t at = shown.find(text, matched);
@@ -365,7 +393,7 @@ bool TerminalSession::shows(std::string_view text, bool wait) {
       matched = at + text.size();
       return true;
     }
-    if (!wait || !readMore(terminal, seen, PatienceMs)) {
+    if (!readMore(terminal, seen, PatienceMs)) {
       return false;
     }
   }

@@ -2,6 +2,8 @@
 // What the process tests share: starting the built program on files, pipes and a
 // pseudo-terminal, and reading back what it did. The program's command comes after the test
 // options on the command line (main, in process_harness.cpp, takes it).
+#include <gtest/gtest.h>
+
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -10,9 +12,6 @@
 #include <vector>
 
 #include "written_texts.h"
-
-// The program to run and its arguments.
-extern std::vector<std::string> programCommand;
 
 // What a test gives the program on its command line, after programCommand.
 using Arguments = std::vector<std::string>;
@@ -71,9 +70,8 @@ struct TerminalSession {
                            const char* outputPath = nullptr, const Arguments& arguments = {});
   ~TerminalSession();
   bool type(std::string_view keys);
-  // Waits until `text` is on the screen after what was shown before (or, without `wait`,
-  // whether it is there already).
-  bool shows(std::string_view text, bool wait = true);
+  // Waits until `text` is on the screen after what was shown before.
+  bool shows(std::string_view text);
   // Waits until the program has read what was typed last and waits for more.
   void waitUntilReading();
   // Wine's console, which draws through control sequences, takes the terminal out of line mode
@@ -92,10 +90,6 @@ struct TerminalSession {
   int end();
 };
 
-std::vector<char*> commandLine(const Arguments& arguments = {});
-// The program starts as from an interactive shell: every signal takes its default action and
-// none is blocked, whatever the test runner was given.
-void defaultSignals();
 // Starts the program on the given descriptors; `prepare`, when given, runs in the new process
 // just before the program does, to hand it a limit or descriptor state a parent might.
 pid_t start(int input, int output, int errors = STDERR_FILENO, void (*prepare)() = nullptr,
@@ -110,8 +104,12 @@ Finished runWithFiles(std::string_view typed, Redirection redirection = {},
 bool readMore(int fd, std::string& seen, int waitMs);
 // Reads what arrives until `wanted` has been seen or the wait runs out.
 bool readUntil(int fd, std::string& seen, std::string_view wanted, int waitMs = PatienceMs);
+// Reads what arrives until the other end closes (or nothing comes for PatienceMs).
+void readAll(int fd, std::string& seen);
 bool exitedWith(int status, int code);
 bool runsUnderWine();
+bool endedBySignal(int status, int signal);
+// Ended as Ctrl+C ends a program: by SIGINT, or under wine with STATUS_CONTROL_C_EXIT.
 bool endedByCtrlC(int status);
 // What the system tells of a running process; -1 (and state '?') for what it does not.
 struct ProcessActivity {
@@ -126,8 +124,6 @@ ProcessActivity activityOf(pid_t pid);
 bool staysAsleep(pid_t pid);
 // Waits until the program has taken everything it was given and waits for more.
 bool waitsForInput(pid_t pid);
-// The same, once the program has read more than it had when it was given more.
-bool waitsForInputAfter(pid_t pid, long long bytesReadBefore);
 // Waits for the program to end; one still running after PatienceMs is killed, which its status
 // then shows.
 int waitOrKill(pid_t pid);
@@ -137,9 +133,25 @@ std::size_t runLength(int m, int n);
 bool toldOneFailure(const std::string& errors, std::string_view what);
 void makeNonBlocking(int fd);
 // The program on a file holding `input`, its output into a new pipe; `prepare` as for start().
-PipedRun startIntoPipe(std::string_view input, bool nonBlockingOutput, void (*prepare)() = nullptr);
+PipedRun startIntoPipe(std::string_view input, bool nonBlockingOutput, void (*prepare)() = nullptr,
+                       const Arguments& arguments = {});
 void startWaiting(WaitingRun& run, std::string_view typed, void (*prepare)() = nullptr);
 // What a terminal shows: the text without its control sequences.
 std::string shownText(std::string_view raw);
 // Whether the machine has the locale, as its `locale -a` lists it.
 bool localeInstalled(std::string_view name);
+
+// Terminal tests run in two locales. Under wine the locale sets the console's code page: 437 for
+// the first, 932 (Japanese) for the second; a native program shows the same either way. A
+// locale the machine lacks skips the test.
+class TerminalInLocale : public testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (!localeInstalled(GetParam())) {
+      GTEST_SKIP() << "the locale " << GetParam() << " is not installed";
+    }
+  }
+};
+
+inline constexpr const char* TerminalLocales[] = {"C.UTF-8", "ja_JP.UTF-8"};
+std::string localeTestName(const testing::TestParamInfo<const char*>& info);

@@ -3,22 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
-#include <clocale>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include "process_harness.h"
@@ -102,7 +93,7 @@ TEST(Pipes, PromptsAreHeldUntilTheInputEnds) {
     EXPECT_FALSE(readUntil(fromProgram[0], seen, "=", 1000));
     EXPECT_EQ(seen, "");
     close(toProgram[1]);
-    readUntil(fromProgram[0], seen, "\x01");  // everything, up to the end of output
+    readAll(fromProgram[0], seen);
     close(fromProgram[0]);
     EXPECT_EQ(seen, c.written);
     EXPECT_TRUE(exitedWith(waitFor(pid), 0));
@@ -114,7 +105,7 @@ TEST(PosixStreams, WaitsForANonBlockingOutputToDrain) {
   ASSERT_NE(run.pid, -1);
   usleep(300 * 1000);  // long enough for the pipe to fill
   std::string seen;
-  readUntil(run.output, seen, "\x01");  // everything, up to the end of output
+  readAll(run.output, seen);
   close(run.output);
   EXPECT_EQ(seen.size(), runLength(1000, 200));
   EXPECT_TRUE(exitedWith(waitFor(run.pid), 0));
@@ -126,7 +117,7 @@ TEST(PosixStreams, ClosedReaderEndsTheProgramBySigpipe) {
   ASSERT_NE(run.pid, -1);
   close(run.output);
   const int status = waitFor(run.pid);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+  EXPECT_TRUE(endedBySignal(status, SIGPIPE)) << status;
 }
 
 // A descriptor that an earlier program left non-blocking has nothing to give yet, or no room
@@ -151,7 +142,7 @@ TEST(PosixSignals, EachWritesOutWhatIsHeldThenEndsTheProgram) {
     ASSERT_TRUE(waitsForInput(run.pid));
     kill(run.pid, signal);
     const int status = waitFor(run.pid);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": " << status;
+    EXPECT_TRUE(endedBySignal(status, signal)) << signal << ": " << status;
     EXPECT_EQ(contentsOf(run.outputPath), fiveCardsTwoTrialsThenWaiting) << signal;
   }
 }
@@ -189,7 +180,7 @@ TEST(PosixSignals, InterruptMidDealEndsPromptlyWithWhatWasWritten) {
   }
   kill(run.pid, SIGTERM);
   const int status = waitFor(run.pid);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(endedBySignal(status, SIGTERM)) << status;
   // The starting deck and the first trial's header, cut where it stopped, then at most the
   // first two trials' decks.
   const std::string written = contentsOf(run.outputPath);
@@ -248,16 +239,7 @@ TEST_F(PosixLimits, StackHardLimitTooSmallEndsBeforeAnyOutput) {
   EXPECT_TRUE(exitedWith(finished.status, 1)) << finished.status;
 }
 
-// Under wine the locale sets the console's code page: 437 for the first, 932 (Japanese) for the
-// second; a native program shows the same either way.
-class Terminal : public testing::TestWithParam<const char*> {
- protected:
-  void SetUp() override {
-    if (!localeInstalled(GetParam())) {
-      GTEST_SKIP() << "the locale " << GetParam() << " is not installed";
-    }
-  }
-};
+class Terminal : public TerminalInLocale {};
 
 // Answers 5 and 2 at the prompts and checks the whole run and the next question.
 void runFiveCardsTwoTrials(TerminalSession& session) {
@@ -300,10 +282,7 @@ TEST_P(Terminal, RefusesDigitsAndSpacesBeyondAscii) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, Terminal, testing::Values("C.UTF-8", "ja_JP.UTF-8"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           return std::string(info.index == 0 ? "Utf8" : "Japanese");
-                         });
+INSTANTIATE_TEST_SUITE_P(Locales, Terminal, testing::ValuesIn(TerminalLocales), localeTestName);
 
 // Ctrl+C at the prompt, with the output going to a file: the file gets everything up to and
 // including the prompt, and the program ends as Ctrl+C ends it.
@@ -353,7 +332,7 @@ TEST(PosixTerminal, CtrlCEndsTheProgramBySigint) {
   ASSERT_TRUE(session.shows("試行回数：n = ")) << session.screenTail();
   ASSERT_TRUE(session.type("\x03"));
   const int status = session.end();
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_TRUE(endedBySignal(status, SIGINT)) << status;
 }
 
 TEST(PosixTerminal, NonBlockingTerminalWorks) {
