@@ -36,7 +36,7 @@ configure = cache=$(1)/CMakeCache.txt; stamp=$(1)/configured.stamp; \
     cmake -G Ninja -S . -B $(1) $(addprefix -D,$(2)) >/dev/null && touch $$stamp; fi
 # Says so before a build of $(2) in $(1) that has work to do, so a first build is not silent.
 announce = { test -f $(1)/build.ninja && ninja -C $(1) -n $(2) | grep -q '^ninja: no work to do'; } || \
-  echo "building $(3)..."
+  echo "building $(2)..."
 RELEASE = CMAKE_BUILD_TYPE:STRING=Release CMAKE_INSTALL_PREFIX:PATH=$(PREFIX)
 # The targets for developers and CI treat warnings as errors.
 DEVELOPER = DEAL_UNDER_WERROR:BOOL=ON
@@ -53,7 +53,7 @@ all:
 
 run:
 	@scripts/install-deps build
-	@$(call announce,$(BUILD_DIR),deal-under,deal-under)
+	@$(call announce,$(BUILD_DIR),deal-under)
 	@$(call configure,$(BUILD_DIR),$(RELEASE))
 	@cmake --build $(BUILD_DIR) --target deal-under -j $(JOBS) >/dev/null
 	@./$(BUILD_DIR)/deal-under
