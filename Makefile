@@ -21,16 +21,19 @@ FUZZ_SECONDS ?= 300
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 
+# Empties build folder $(1) where another generator made it (an older checkout's Makefiles), but
+# for the wine prefix, which takes a minute to make; leaves `cache` naming its cache.
+for_ninja = cache=$(1)/CMakeCache.txt; \
+  if test -f $$cache && ! grep -qxF CMAKE_GENERATOR:INTERNAL=Ninja $$cache; then \
+    find $(1) -mindepth 1 -maxdepth 1 ! -name wineprefix -exec rm -rf {} +; fi
+
 # Configures build folder $(1) with Ninja and the cache settings $(2) where it has no
 # configuration yet, holds other values for them, or Debian packages were installed since it was
 # last configured here (so that what install-deps has just added, GoogleTest or wine, is found).
 # The stamp records that configuration: CMake leaves its cache's time alone when nothing
-# changed, so the cache cannot tell. A folder that another generator made is emptied first, but
-# for the wine prefix, which takes a minute to make. cmake --build itself configures again when
-# a CMakeLists.txt changed.
-configure = cache=$(1)/CMakeCache.txt; stamp=$(1)/configured.stamp; \
-  if test -f $$cache && ! grep -qxF CMAKE_GENERATOR:INTERNAL=Ninja $$cache; then \
-    find $(1) -mindepth 1 -maxdepth 1 ! -name wineprefix -exec rm -rf {} +; fi; \
+# changed, so the cache cannot tell. cmake --build itself configures again when a CMakeLists.txt
+# changed.
+configure = $(call for_ninja,$(1)); stamp=$(1)/configured.stamp; \
   if ! test -f $$stamp || ! test -f $$cache || test /var/lib/dpkg/status -nt $$stamp || \
      ! (for setting in $(2); do grep -qxF "$$setting" $$cache || exit 1; done); then \
     cmake -G Ninja -S . -B $(1) $(addprefix -D,$(2)) >/dev/null && touch $$stamp; fi
@@ -100,10 +103,12 @@ package:
 	cmake --build $(BUILD_DIR) --target deal-under manual -j $(JOBS)
 	cd $(BUILD_DIR) && cpack -G DEB -B packages
 	@if command -v x86_64-w64-mingw32-g++ >/dev/null; then \
+	  $(call for_ninja,$(BUILD_DIR)/windows); \
 	  cmake --preset windows >/dev/null && cmake --build --preset windows && \
 	  (cd $(BUILD_DIR)/windows && cpack -G ZIP -B ../packages); \
 	else echo "no MinGW-w64: the Windows zip is not built (Debian: g++-mingw-w64-x86-64)"; fi
 	@if command -v aarch64-linux-gnu-g++ >/dev/null; then \
+	  $(call for_ninja,$(BUILD_DIR)/linux-aarch64); \
 	  cmake --preset linux-aarch64 >/dev/null && \
 	  cmake --build --preset linux-aarch64 --target deal-under manual -j $(JOBS) && \
 	  (cd $(BUILD_DIR)/linux-aarch64 && cpack -G DEB -B ../packages); \
@@ -117,6 +122,7 @@ CROSS_PRESETS = linux-aarch64 linux-s390x
 cross:
 	@scripts/install-deps cross
 	@for preset in $(CROSS_PRESETS); do \
+	  $(call for_ninja,build/$$preset); \
 	  cmake --preset $$preset >/dev/null && cmake --build --preset $$preset -j $(JOBS) || exit 1; \
 	  ctest --preset $$preset -j $(JOBS) --output-junit Testing/results.xml; status=$$?; \
 	  scripts/skipped-tests build/$$preset/Testing/results.xml; \
