@@ -148,24 +148,17 @@ void BM_StoreLimit(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * bytes);
 }
 
-BENCHMARK(BM_RunTrial)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StoreLimit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TailShiftKernel)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_DealKernel, plain, DealKernel::plain)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_DealKernel, avx2, DealKernel::avx2)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_DealKernel, avx512, DealKernel::avx512)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMicrosecond);
+// The deck sizes every deal and period benchmark runs on, in microseconds.
+void deckSizes(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_RunTrial)->Apply(deckSizes);
+BENCHMARK(BM_StoreLimit)->Apply(deckSizes);
+BENCHMARK(BM_TailShiftKernel)->Apply(deckSizes);
+BENCHMARK_CAPTURE(BM_DealKernel, plain, DealKernel::plain)->Apply(deckSizes);
+BENCHMARK_CAPTURE(BM_DealKernel, avx2, DealKernel::avx2)->Apply(deckSizes);
+BENCHMARK_CAPTURE(BM_DealKernel, avx512, DealKernel::avx512)->Apply(deckSizes);
 
 bool discard(void*, const char*, std::size_t) {
   return true;
@@ -315,9 +308,9 @@ void BM_PeriodTable(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Period)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Period)->Apply(deckSizes);
 BENCHMARK(BM_LayOutDeckAfterOneTrial)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainCycleWalk)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainCycleWalk)->Apply(deckSizes);
 BENCHMARK(BM_PeriodTable)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -22,7 +22,8 @@ printf '%-42s %12s %12s %12s %7s %7s\n' figure deal reference floor ratio floor/
 # memmove per step) and against the store limit; each block kernel forced against the plain
 # memmove deal, the AVX2 one once more with glibc held to its AVX2 memmove, as a processor
 # without AVX-512 runs it.
-sizes='(1000|10000|100000)'
+sizes='1000 10000 100000'
+size_pattern="(${sizes// /|})"
 deal_medians() {
   "$build/bench/deal_bench" --benchmark_filter="$1" --benchmark_repetitions="$rounds" \
     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
@@ -30,10 +31,10 @@ deal_medians() {
     awk -F, -v prefix="$2" '$1 ~ /_median"$/ { name = $1; gsub(/"|_median/, "", name); print prefix name, $4 }'
 }
 {
-  deal_medians "^BM_(RunTrial|TailShiftKernel|StoreLimit|DealKernel/[a-z0-9]+)/$sizes\$" ""
-  GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,-AVX512VL deal_medians "^BM_DealKernel/(plain|avx2)/$sizes\$" held-
+  deal_medians "^BM_(RunTrial|TailShiftKernel|StoreLimit|DealKernel/[a-z0-9]+)/$size_pattern\$" ""
+  GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,-AVX512VL deal_medians "^BM_DealKernel/(plain|avx2)/$size_pattern\$" held-
 } >"$work/deal"
-awk '
+awk -v sizes="$sizes" '
   { time[$1] = $2 }
   function row(figure, deal, reference, m,   d, r, f) {
     d = deal "/" m; r = reference "/" m; f = "BM_StoreLimit/" m
@@ -42,9 +43,9 @@ awk '
       time[f], time[d] / time[r], time[f] / time[r]
   }
   END {
-    split("1000 10000 100000", sizes, " ")
-    for (i = 1; i <= 3; i++) {
-      m = sizes[i]
+    count = split(sizes, size, " ")
+    for (i = 1; i <= count; i++) {
+      m = size[i]
       row("runTrial / memmove kernel", "BM_RunTrial", "BM_TailShiftKernel", m)
       row("runTrial / store limit", "BM_RunTrial", "BM_StoreLimit", m)
       row("avx512 deal / memmove deal", "BM_DealKernel/avx512", "BM_DealKernel/plain", m)
@@ -124,9 +125,10 @@ for answers in "10 100000" "100 10000" "1000 1000" "100000 4"; do
     awk -F'\t' '{ n = split($2, path, "/"); printf "%-12s %-26s %9.4f %7.3f %9s %10s\n", $1, path[n], $3, $4, $5, $6 }'
 done
 
-# The Windows program at wine's console, where every write is dear, where both are at hand.
+# The Windows program at wine's console, where every write is dear, where the test build made it
+# (only where it found wine) and its wine prefix.
 exe=$build/windows/deal-under.exe
-if [[ -x $exe ]] && { command -v wine64 || [[ -x /usr/lib/wine/wine64 ]]; } >/dev/null; then
+if [[ -x $exe && -d $build/wineprefix ]]; then
   "$build/bench/terminal_bench" "$rounds" "1000 10" - - \
     "$PWD/tests/under-wine $(realpath "$build/wineprefix") $(realpath "$exe")" |
     awk -F'\t' '{ printf "%-12s %-26s %9.4f\n", $1, "deal-under.exe at wine", $3 }'
