@@ -47,13 +47,20 @@ class EveryKernel : public testing::TestWithParam<DealKernel> {
 class BlockKernel : public EveryKernel {};
 
 // Slots 0 to `slots`-1 hold guards, then cards 1..m shuffled over the first m (shuffled, so a
-// card moved to the wrong slot shows).
-void layOut(std::int32_t* cards, std::int32_t slots, std::int32_t m, std::mt19937& random) {
+// card moved to the wrong slot shows), in the deck and in its reference alike.
+void layOut(std::int32_t* cards, std::int32_t* reference, std::int32_t slots, std::int32_t m,
+            std::mt19937& random) {
   std::fill(cards, cards + slots, Guard);
   for (std::int32_t i = 0; i < m; ++i) {
     cards[i] = i + 1;
   }
   std::shuffle(cards, cards + std::max(m, 0), random);
+  std::copy(cards, cards + slots, reference);
+}
+
+// The deck's slots and the guards past it that a comparison looks at.
+std::int32_t slotsCompared(std::int32_t m) {
+  return std::min(std::max(m, 0) + SlotsPastTheDeck, DeckCapacity);
 }
 
 bool sameSlots(const std::int32_t* cards, const std::int32_t* reference, std::int32_t slots) {
@@ -78,9 +85,8 @@ TEST_P(BlockKernel, MatchesThePlainStepAfterEveryStep) {
   auto reference = std::make_unique<Deck>();
   std::mt19937 random(1);
   for (std::int32_t m : deckSizes()) {
-    const std::int32_t slots = std::min(std::max(m, 0) + SlotsPastTheDeck, DeckCapacity);
-    layOut(deck->cards, slots, m, random);
-    std::copy(deck->cards, deck->cards + slots, reference->cards);
+    const std::int32_t slots = slotsCompared(m);
+    layOut(deck->cards, reference->cards, slots, m, random);
     // Steps 0, m-1 and m move nothing, and are asked for too.
     for (std::int32_t i = 0; i <= m; ++i) {
       dealStepsWith(GetParam(), deck->cards, m, i, i + 1);
@@ -99,9 +105,8 @@ TEST_P(EveryKernel, DealsInRangesAsThePlainDealInOneGo) {
   auto reference = std::make_unique<Deck>();
   std::mt19937 random(3);
   for (std::int32_t m : deckSizes()) {
-    const std::int32_t slots = std::min(std::max(m, 0) + SlotsPastTheDeck, DeckCapacity);
-    layOut(deck->cards, slots, m, random);
-    std::copy(deck->cards, deck->cards + slots, reference->cards);
+    const std::int32_t slots = slotsCompared(m);
+    layOut(deck->cards, reference->cards, slots, m, random);
     dealStepsWith(DealKernel::plain, reference->cards, m, 1, m);
     std::uniform_int_distribution<std::int32_t> length(0, std::max(m, 0) / 3 + 1);
     for (std::int32_t first = -1; first < m;) {
@@ -159,8 +164,7 @@ TEST_P(BlockKernel, TouchesNoSlotPastTheDeck) {
        {1, 2, 5, 7, 8, 9, 12, 15, 16, 17, 24, 31, 32, 33, 100, 1008, 4096, 10007}) {
     const DeckBeforeNoAccessPage deck(m);
     ASSERT_NE(deck.cards(), nullptr) << "cannot map a page without access";
-    layOut(deck.cards(), deck.slots(), m, random);
-    std::copy(deck.cards(), deck.cards() + deck.slots(), reference->cards);
+    layOut(deck.cards(), reference->cards, deck.slots(), m, random);
     // One step at a time, then a whole deal, which keeps the edges in registers throughout.
     for (std::int32_t i = 1; i < m; ++i) {
       dealStepsWith(GetParam(), deck.cards(), m, i, i + 1);

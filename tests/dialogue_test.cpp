@@ -61,13 +61,9 @@ Session converse(std::vector<std::string> reads, Screen screen = Screen::file) {
   return converse({{std::move(reads)}, {}, -1}, screen);
 }
 
-const std::string fiveCardsTwoTrials = banner + askM + askN + before + "    1    2    3    4    5" +
-                                       trial(1) + "    2    4    5    3    1" + trial(2) +
-                                       "    4    3    1    5    2";
-
 TEST(Dialogue, WritesTheRunOfFiveCardsAndTwoTrials) {
   const Session session = converse({"5\n", "2\n"});
-  EXPECT_EQ(session.output.delivered(), fiveCardsTwoTrials + ending);
+  EXPECT_EQ(session.output.delivered(), fiveCardsTwoTrialsDealt + ending);
   EXPECT_EQ(session.status, 0);
 }
 
@@ -226,7 +222,7 @@ TEST(Dialogue, InterruptedWhileWaitingWritesOutEverythingUpToThePrompt) {
     waiting.input.interrupt = &interrupt;
     waiting.input.interruptedRead = 1;
     const Session session = converse(waiting, screen, interrupt);
-    EXPECT_EQ(session.output.delivered(), fiveCardsTwoTrials + "\r\n" + banner + askM);
+    EXPECT_EQ(session.output.delivered(), fiveCardsTwoTrialsDealt + "\r\n" + banner + askM);
     EXPECT_EQ(session.status, 1);
   }
 }

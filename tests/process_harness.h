@@ -16,9 +16,7 @@
 // What a test gives the program on its command line, after programCommand.
 using Arguments = std::vector<std::string>;
 
-inline const std::string fiveCardsTwoTrials =
-    banner + askM + askN + before + "    1    2    3    4    5" + trial(1) +
-    "    2    4    5    3    1" + trial(2) + "    4    3    1    5    2" + ending;
+inline const std::string fiveCardsTwoTrials = fiveCardsTwoTrialsDealt + ending;
 
 // Everything in tests stays bounded: a program that stops answering fails the test, it does
 // not hang it.

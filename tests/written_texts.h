@@ -23,6 +23,11 @@ inline std::string trial(int k) {
 // What follows the last answer when the input ends: a fresh run that gets no answer.
 inline const std::string ending = "\r\n" + banner + askM + "\r\n";
 
+// The run of five cards and two trials, up to its last deck.
+inline const std::string fiveCardsTwoTrialsDealt =
+    banner + askM + askN + before + "    1    2    3    4    5" + trial(1) +
+    "    2    4    5    3    1" + trial(2) + "    4    3    1    5    2";
+
 // What a file asked for Linux text receives instead of `written`: each of the texts above in
 // UTF-8, spelled out here as the README shows them, and every line ending in LF.
 inline std::string asLinuxText(std::string_view written) {
