@@ -14,10 +14,14 @@
 #include <immintrin.h>
 #endif
 
-#include "console.h"
+#include "card_writer.h"
 #include "deal_kernels.h"
 #include "deck.h"
+#include "held_output.h"
+#include "number_reader.h"
 #include "period.h"
+#include "records.h"
+#include "texts.h"
 
 namespace {
 
@@ -164,10 +168,17 @@ bool discard(void*, const char*, std::size_t) {
   return true;
 }
 
+// A file of the dialogue's own bytes that keeps nothing.
+constexpr OutputDevice discardingFile{.write = discard,
+                                      .context = nullptr,
+                                      .isTerminal = false,
+                                      .readsUtf8 = false,
+                                      .crLfLineEnds = true};
+
 constexpr std::int32_t FullDeck = DeckCapacity;
 
 void BM_WriteCards(benchmark::State& state) {
-  ConsoleOutput output = openOutput({discard, nullptr, false, false, true});
+  HeldOutput output = openHeldOutput(discardingFile);
   for (auto _ : state) {
     for (std::int32_t card = 1; card <= FullDeck; ++card) {
       writeCard(output, card);
@@ -178,7 +189,7 @@ void BM_WriteCards(benchmark::State& state) {
 
 // The same cards formatted by snprintf and held in the same buffer.
 void BM_SnprintfCards(benchmark::State& state) {
-  ConsoleOutput output = openOutput({discard, nullptr, false, false, true});
+  HeldOutput output = openHeldOutput(discardingFile);
   for (auto _ : state) {
     for (std::int32_t card = 1; card <= FullDeck; ++card) {
       char field[16];
@@ -226,7 +237,7 @@ void BM_ReadNumbers(benchmark::State& state) {
   const std::string& text = numbers();
   for (auto _ : state) {
     MemoryText source{&text, 0};
-    ConsoleInput input = openInput({readText, &source}, nullptr);
+    TypedInput input = openTypedInput({readText, &source}, nullptr);
     std::int32_t number = 0;
     std::int64_t sum = 0;
     while (readNumber(input, number) == ReadResult::number) {
@@ -302,7 +313,7 @@ void BM_PlainCycleWalk(benchmark::State& state) {
 void BM_PeriodTable(benchmark::State& state) {
   InterruptFlag noInterrupt{0};
   for (auto _ : state) {
-    ConsoleOutput output = openOutput({discard, nullptr, false, false, true});
+    HeldOutput output = openHeldOutput(discardingFile);
     writePeriods(output, 1, DeckCapacity, true, noInterrupt);
     writeOutHeld(output);
   }

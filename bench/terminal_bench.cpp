@@ -6,7 +6,7 @@
 // Usage: terminal_bench ROUNDS ANSWERS FLOOR SAMPLE PROGRAM... where each PROGRAM is one word
 // or several joined by spaces (such as a wine command); ratios are to the last. FLOOR, when not
 // "-", is write_floor: it writes the bytes of the file SAMPLE (the first program's output for
-// the same answers, written into a file) in pieces of GatherCapacity bytes, as many as the first
+// the same answers, written into a file) in pieces of ScreenGatherSize bytes, as many as the first
 // program's screen received: what the system calls and the terminal alone cost.
 #include <algorithm>
 #include <chrono>
@@ -24,7 +24,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "console.h"
+#include "held_output.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ Measure runFloor(const std::string& floor, const std::string& sample, std::size_
   int terminal = -1;
   const Clock::time_point started = Clock::now();
   const pid_t pid = startAtTerminal(
-      {floor, std::to_string(bytes), std::to_string(GatherCapacity), sample}, terminal);
+      {floor, std::to_string(bytes), std::to_string(ScreenGatherSize), sample}, terminal);
   std::string seen;
   while (drain(terminal, seen)) {
   }

@@ -39,6 +39,12 @@ void reverseDeck(Deck& deck, std::int32_t m) {
   }
 }
 
+void layOutStartingDeck(Deck& deck, std::int32_t m) {
+  for (std::int32_t i = 0; i < m; ++i) {
+    deck.cards[i] = i + 1;
+  }
+}
+
 // Number the moves of the deal 0, 1, 2, ...: each takes the top card, onto the table at an even
 // move and under the deck at an odd one, and a card put under at move i is on top again at move
 // m + (i - 1) / 2. So the card dealt t-th, at move 2t, is traced back by q -> 2q - (2m - 1),

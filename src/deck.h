@@ -25,6 +25,9 @@ bool dealUnder(Deck& deck, std::int32_t m, const InterruptFlag& interrupt);
 // Picking up the table pile: the card dealt last becomes the top.
 void reverseDeck(Deck& deck, std::int32_t m);
 
+// The starting deck: position i holds card i + 1. Requires m <= DeckCapacity.
+void layOutStartingDeck(Deck& deck, std::int32_t m);
+
 // The deck that one trial makes from the starting deck 1..m, laid out card by card in O(m)
 // rather than dealt in O(m*m). Requires m <= DeckCapacity; m <= 0 lays out nothing.
 void layOutDeckAfterOneTrial(Deck& deck, std::int32_t m);

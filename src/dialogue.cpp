@@ -2,22 +2,23 @@
 
 #include <algorithm>
 
+#include "card_writer.h"
 #include "deck.h"
+#include "texts.h"
 
 namespace {
 
 // A bad answer is refused along with the rest of its line: whatever else was typed there
 // was meant with it, and the next question should wait for a fresh line.
-void refuse(ConsoleInput& input, ConsoleOutput& output, const Text& notice) {
+void refuseAnswer(TypedInput& input, HeldOutput& output, const Text& notice) {
   writeText(output, notice);
   dropLine(input);
 }
 
 // Asks until a number arrives. False when the dialogue must end instead: the input ended or
-// was interrupted, or the prompt could not be written (at a console that shows only when the
+// was interrupted, or the prompt could not be written (at a terminal that shows only when the
 // read begins).
-bool askNumber(ConsoleInput& input, ConsoleOutput& output, const Text& prompt,
-               std::int32_t& answer) {
+bool askNumber(TypedInput& input, HeldOutput& output, const Text& prompt, std::int32_t& answer) {
   for (;;) {
     writeText(output, prompt);
     const ReadResult result = readNumber(input, answer);
@@ -30,14 +31,14 @@ bool askNumber(ConsoleInput& input, ConsoleOutput& output, const Text& prompt,
       case ReadResult::endOfInput:
         return false;
       case ReadResult::notANumber:
-        refuse(input, output, texts::notANumberNotice);
+        refuseAnswer(input, output, texts::notANumberNotice);
         break;
     }
   }
 }
 
 // The deck has room for DeckCapacity cards; a larger count is refused rather than run past it.
-bool askCardCount(ConsoleInput& input, ConsoleOutput& output, std::int32_t& m) {
+bool askCardCount(TypedInput& input, HeldOutput& output, std::int32_t& m) {
   for (;;) {
     if (!askNumber(input, output, texts::cardCountPrompt, m)) {
       return false;
@@ -45,7 +46,7 @@ bool askCardCount(ConsoleInput& input, ConsoleOutput& output, std::int32_t& m) {
     if (m <= DeckCapacity) {
       return true;
     }
-    refuse(input, output, texts::tooManyCardsNotice);
+    refuseAnswer(input, output, texts::tooManyCardsNotice);
   }
 }
 
@@ -58,20 +59,8 @@ constexpr std::int32_t CardsBetweenLooks = 256;
 // waits on more than one shorter trial.
 constexpr std::int32_t LongTrialCards = 4096;
 
-// The starting deck: each slot is filled, then written. False when interrupted partway.
-bool layOutDeck(Deck& deck, std::int32_t m, ConsoleOutput& output, const InterruptFlag& interrupt) {
-  writeText(output, texts::startingDeckHeader);
-  for (std::int32_t i = 0; i < m; ++i) {
-    if (interrupted(interrupt)) {
-      return false;
-    }
-    deck.cards[i] = i + 1;
-    writeCard(output, deck.cards[i]);
-  }
-  return true;
-}
-
-bool writeDeck(const Deck& deck, std::int32_t m, ConsoleOutput& output,
+// False when interrupted partway.
+bool writeDeck(const Deck& deck, std::int32_t m, HeldOutput& output,
                const InterruptFlag& interrupt) {
   for (std::int32_t i = 0; i < m; i += CardsBetweenLooks) {
     if (interrupted(interrupt)) {
@@ -82,12 +71,19 @@ bool writeDeck(const Deck& deck, std::int32_t m, ConsoleOutput& output,
   return true;
 }
 
+bool writeStartingDeck(Deck& deck, std::int32_t m, HeldOutput& output,
+                       const InterruptFlag& interrupt) {
+  writeText(output, texts::startingDeckHeader);
+  layOutStartingDeck(deck, m);
+  return writeDeck(deck, m, output, interrupt);
+}
+
 // The n trials of one run, each deck written after its trial. False when the run must end
 // early: the output failed (the remaining trials would be work for nothing) or the user
 // interrupted. Each trial looks at the interrupt itself: with no cards the deal and the deck
 // never do, yet billions of trials may be asked for.
-bool runTrials(Deck& deck, std::int32_t m, std::int32_t n, ConsoleOutput& output,
-               const InterruptFlag& interrupt) {
+bool writeTrialsOfRun(Deck& deck, std::int32_t m, std::int32_t n, HeldOutput& output,
+                      const InterruptFlag& interrupt) {
   for (std::int32_t k = 0; k < n; ++k) {
     if (output.failed || interrupted(interrupt)) {
       return false;
@@ -105,7 +101,7 @@ bool runTrials(Deck& deck, std::int32_t m, std::int32_t n, ConsoleOutput& output
 
 // Sends what is still held, so no output is lost at the end. The last line is closed when the
 // input ended; after an interrupt nothing is added, so the output ends where the program was.
-int finish(const ConsoleInput& input, ConsoleOutput& output, const InterruptFlag& interrupt) {
+int finish(const TypedInput& input, HeldOutput& output, const InterruptFlag& interrupt) {
   if (!interrupted(interrupt)) {
     writeText(output, texts::lineEnd);
   }
@@ -115,14 +111,15 @@ int finish(const ConsoleInput& input, ConsoleOutput& output, const InterruptFlag
 
 }  // namespace
 
-int runDialogue(ConsoleInput& input, ConsoleOutput& output, const InterruptFlag& interrupt) {
+int runDialogue(TypedInput& input, HeldOutput& output, const InterruptFlag& interrupt) {
   Deck deck;
   std::int32_t m = 0;
   std::int32_t n = 0;
   while (!interrupted(interrupt)) {
     writeText(output, texts::banner);
     if (!askCardCount(input, output, m) || !askNumber(input, output, texts::trialCountPrompt, n) ||
-        !layOutDeck(deck, m, output, interrupt) || !runTrials(deck, m, n, output, interrupt)) {
+        !writeStartingDeck(deck, m, output, interrupt) ||
+        !writeTrialsOfRun(deck, m, n, output, interrupt)) {
       break;
     }
     writeText(output, texts::lineEnd);

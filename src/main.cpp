@@ -1,27 +1,46 @@
-#include "console.h"
 #include "dialogue.h"
 #include "options.h"
-#include "period.h"
 #include "platform.h"
+#include "records.h"
+#include "report.h"
 
 namespace {
 
-// Help and the version are plain ASCII, their lines ended as this system's own text files end
-// them; a failed write is a failure as anywhere else.
-int writeAbout(const Text& text) {
-  SystemError writeError{0};
-  ConsoleOutput output = openOutput(standardOutput(writeError, FileText::native));
-  writeText(output, text);
+HeldOutput openStandardOutput(SystemError& writeError, TextForm form) {
+  return openHeldOutput(outputDevice(standardOutput(writeError), form, SystemEndsLinesInCrLf));
+}
+
+// Standard output is closed at the end, and its last chance to fail is a failure like any other.
+// False, the failure reported, when the output did not arrive whole.
+bool finishOutput(HeldOutput& output, const SystemError& writeError) {
   writeOutHeld(output);
+  SystemError closeError{0};
   if (output.failed) {
-    reportFailure("cannot write standard output", writeError);
-    return 1;
+    reportFailure(texts::cannotWrite, writeError);
+    return false;
   }
-  return 0;
+  if (!closeStandardOutput(closeError)) {
+    reportFailure(texts::cannotClose, closeError);
+    return false;
+  }
+  return true;
+}
+
+// Help and the version are plain ASCII, their lines ended as this system's own text files end
+// them.
+int writeAbout(Action action) {
+  SystemError writeError{0};
+  HeldOutput output = openStandardOutput(writeError, TextForm::nativeLines);
+  if (action == Action::help) {
+    writeHelp(output);
+  } else {
+    writeText(output, texts::version);
+  }
+  return finishOutput(output, writeError) ? 0 : 1;
 }
 
 // The periods are written as the dialogue writes its decks, and end as it ends.
-int runAsked(const Options& options, ConsoleInput& input, ConsoleOutput& output,
+int runAsked(const Options& options, TypedInput& input, HeldOutput& output,
              const InterruptFlag& interrupt) {
   if (options.action != Action::periods) {
     return runDialogue(input, output, interrupt);
@@ -36,36 +55,37 @@ int runOnStandardStreams(const Options& options) {
   // frame; end cleanly instead, before a byte is read or written.
   SystemError stackError{0};
   if (!reserveStack(stackError)) {
-    reportFailure("cannot raise the stack limit to the 1 MB the deck needs", stackError);
+    reportFailure(texts::cannotReserveStack, stackError);
     return 1;
   }
   const InterruptFlag& interrupt = catchInterrupts();
   SystemError readError{0};
   SystemError writeError{0};
-  ConsoleOutput output = openOutput(standardOutput(writeError, options.fileText));
-  ConsoleInput input = openInput(standardInput(readError), &output);
+  HeldOutput output = openStandardOutput(writeError, options.form);
+  TypedInput input = openTypedInput(standardInput(readError), &output);
   const int status = runAsked(options, input, output, interrupt);
   if (interrupted(interrupt)) {
     endByInterrupt(interrupt);
   }
-  if (output.failed) {
-    reportFailure("cannot write standard output", writeError);
-  } else if (input.failed) {
-    reportFailure("cannot read standard input", readError);
+  if (!finishOutput(output, writeError)) {
+    return 1;
+  }
+  if (input.failed) {
+    reportFailure(texts::cannotRead, readError);
   }
   return status;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const Options options = readOptions(argc, argv);
+int runProgram(int count, const char* const* arguments) {
+  const Options options = readOptions(count, arguments);
   if (options.action == Action::refuse) {
-    reportUsageError(options.refusal);
+    reportRefusal(options.refusal);
     return 2;
   }
   if (options.action == Action::help || options.action == Action::version) {
-    return writeAbout(options.action == Action::help ? texts::help : texts::version);
+    return writeAbout(options.action);
   }
   return runOnStandardStreams(options);
 }

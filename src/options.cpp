@@ -7,24 +7,51 @@
 
 namespace {
 
-enum class Name { help, version, utf8, period };
+void askForHelp(Options& options, std::string_view) {
+  options.action = Action::help;
+}
 
-struct LongOption {
-  std::string_view name;
-  Name named;
-  bool takesValue;
+void askForVersion(Options& options, std::string_view) {
+  options.action = Action::version;
+}
+
+void askForLinuxText(Options& options, std::string_view) {
+  options.form = TextForm::linuxText;
+}
+
+void askForPeriods(Options& options, std::string_view value);
+
+// Each option once: how it is written, what it takes, what --help says of it, what it does.
+struct Option {
+  std::string_view name;      // the long name, after "--"
+  char letter;                // the short name after '-', or 0
+  std::string_view alias;     // another whole argument that asks for it, or empty
+  std::string_view argument;  // what --help calls its value; empty when it takes none
+  std::string_view help;      // its lines in --help, one '\n' between two
+  void (*take)(Options& options, std::string_view value);
 };
 
-constexpr LongOption LongOptions[] = {
-    {"help", Name::help, false},
-    {"version", Name::version, false},
-    {"utf8", Name::utf8, false},
-    {"period", Name::period, true},
+// How Windows programs are asked for help.
+constexpr std::string_view WindowsHelp = "/?";
+
+constexpr Option Table[] = {
+    {"help", 'h', WindowsHelp, "", "show this help and exit", askForHelp},
+    {"version", 0, "", "", "show the version and the licence and exit", askForVersion},
+    {"utf8", 0, "", "",
+     "into a file or pipe, write UTF-8 with LF line ends,\n"
+     "as Linux tools read text, not Shift_JIS with CR LF",
+     askForLinuxText},
+    {"period", 0, "", "M[-N]",
+     "print how many trials bring a deck of M cards back\n"
+     "to its starting order (M from 1 to 100000), then\n"
+     "exit; for a range M-N, every deck size from M to N,\n"
+     "one line each: the size, a space and its period",
+     askForPeriods},
 };
 
 constexpr bool firstLettersDiffer() {
-  for (auto one = std::begin(LongOptions); one != std::end(LongOptions); ++one) {
-    for (auto other = one + 1; other != std::end(LongOptions); ++other) {
+  for (auto one = std::begin(Table); one != std::end(Table); ++one) {
+    for (auto other = one + 1; other != std::end(Table); ++other) {
       if (one->name[0] == other->name[0]) {
         return false;
       }
@@ -48,21 +75,29 @@ std::string_view after(std::string_view text, std::size_t start) {
   return {text.data() + start, text.size() - start};
 }
 
-const LongOption* findLongOption(std::string_view name) {
-  const auto found = std::find_if(
-      std::begin(LongOptions), std::end(LongOptions),
-      [name](const LongOption& option) { return !name.empty() && option.name.starts_with(name); });
-  return found == std::end(LongOptions) ? nullptr : found;
+const Option* findLongOption(std::string_view name) {
+  const auto found = std::find_if(std::begin(Table), std::end(Table), [name](const Option& option) {
+    return !name.empty() && option.name.starts_with(name);
+  });
+  return found == std::end(Table) ? nullptr : found;
 }
 
-void refuse(Options& options, std::string_view before, std::string_view argument,
-            std::string_view after) {
+const Option* findShortOption(char letter) {
+  const auto found =
+      std::find_if(std::begin(Table), std::end(Table),
+                   [letter](const Option& option) { return option.letter == letter; });
+  return found == std::end(Table) ? nullptr : found;
+}
+
+void refuse(Options& options, const texts::RefusalWords& words, std::string_view argument) {
   options.action = Action::refuse;
-  options.refusal = {before, argument, after};
+  options.refusal = {words, argument};
 }
 
-// A deck size in decimal digits and nothing else, within what the deck holds.
-bool readDeckSize(std::string_view digits, std::int32_t& size) {
+// A deck size in decimal digits after an optional '+', as GNU's tools and the dialogue's own
+// reader take it, within what the deck holds.
+bool readDeckSize(std::string_view written, std::int32_t& size) {
+  const std::string_view digits = written.starts_with('+') ? after(written, 1) : written;
   if (digits.empty()) {
     return false;
   }
@@ -82,15 +117,18 @@ bool readDeckSize(std::string_view digits, std::int32_t& size) {
 static_assert(DeckCapacity == 100000, "the refusal of --period names the largest deck");
 
 // "M" or "M-N" with 1 <= M <= N <= DeckCapacity.
-void readPeriods(Options& options, std::string_view value) {
+void askForPeriods(Options& options, std::string_view value) {
   const std::size_t dash = value.find('-');
   const bool range = dash != std::string_view::npos;
   std::int32_t first = 0;
   std::int32_t last = 0;
   if (!readDeckSize(before(value, dash), first) ||
-      (range && !readDeckSize(after(value, dash + 1), last)) || (range && last < first)) {
-    refuse(options, "invalid deck size '", value,
-           "' for --period (from 1 to 100000, or a range M-N)");
+      (range && !readDeckSize(after(value, dash + 1), last))) {
+    refuse(options, texts::invalidDeckSize, value);
+    return;
+  }
+  if (range && last < first) {
+    refuse(options, texts::reversedRange, value);
     return;
   }
   options.action = Action::periods;
@@ -99,62 +137,42 @@ void readPeriods(Options& options, std::string_view value) {
   options.withSizes = range;
 }
 
-void take(Options& options, Name named, std::string_view value) {
-  switch (named) {
-    case Name::help:
-      options.action = Action::help;
-      break;
-    case Name::version:
-      options.action = Action::version;
-      break;
-    case Name::utf8:
-      options.fileText = FileText::utf8Lf;
-      break;
-    case Name::period:
-      readPeriods(options, value);
-      break;
-  }
-}
-
 // "--name", "--name=value" or "--name" followed by its value. Returns how many of the arguments
 // after this one it took as its value.
 int readLongOption(Options& options, std::string_view argument, int following,
                    const char* const* next) {
   const std::string_view written = after(argument, 2);
   const std::size_t equals = written.find('=');
-  const LongOption* option = findLongOption(before(written, equals));
+  const Option* option = findLongOption(before(written, equals));
+  const bool takesValue = option != nullptr && !option->argument.empty();
   if (option == nullptr) {
-    refuse(options, "unrecognized option '", argument, "'");
-    return 0;
-  }
-  if (equals != std::string_view::npos) {
-    if (!option->takesValue) {
-      refuse(options, "option '--", option->name, "' doesn't allow an argument");
-      return 0;
+    refuse(options, texts::unrecognizedOption, argument);
+  } else if (equals != std::string_view::npos) {
+    if (takesValue) {
+      option->take(options, after(written, equals + 1));
+    } else {
+      refuse(options, texts::optionTakesNoArgument, option->name);
     }
-    take(options, option->named, after(written, equals + 1));
-    return 0;
+  } else if (!takesValue) {
+    option->take(options, {});
+  } else if (following == 0) {
+    refuse(options, texts::optionNeedsArgument, option->name);
+  } else {
+    option->take(options, *next);
+    return 1;
   }
-  if (!option->takesValue) {
-    take(options, option->named, {});
-    return 0;
-  }
-  if (following == 0) {
-    refuse(options, "option '--", option->name, "' requires an argument");
-    return 0;
-  }
-  take(options, option->named, *next);
-  return 1;
+  return 0;
 }
 
 // "-h", or several short options run together, as GNU takes them.
 void readShortOptions(Options& options, std::string_view argument) {
   for (std::size_t i = 1; i < argument.size() && options.action != Action::help; ++i) {
-    if (argument[i] != 'h') {
-      refuse(options, "invalid option -- '", before(after(argument, i), 1), "'");
+    const Option* option = findShortOption(argument[i]);
+    if (option == nullptr) {
+      refuse(options, texts::invalidShortOption, before(after(argument, i), 1));
       return;
     }
-    options.action = Action::help;
+    option->take(options, {});
   }
 }
 
@@ -165,16 +183,16 @@ bool stillReading(const Options& options) {
 }  // namespace
 
 Options readOptions(int count, const char* const* arguments) {
-  Options options{Action::dialogue, FileText::shiftJisCrLf, 0, 0, false, {}};
+  Options options{Action::dialogue, TextForm::dialogue, 0, 0, false, {}};
   const char* operand = nullptr;  // the first argument that is not an option
   bool optionsEnded = false;
   for (int i = 1; i < count && stillReading(options); ++i) {
     const std::string_view argument = arguments[i];
-    if (optionsEnded || argument.size() < 2 || (argument[0] != '-' && argument != "/?")) {
+    if (optionsEnded || argument.size() < 2 || (argument[0] != '-' && argument != WindowsHelp)) {
       operand = operand == nullptr ? arguments[i] : operand;
     } else if (argument == "--") {
       optionsEnded = true;
-    } else if (argument == "/?") {  // how Windows programs are asked for help
+    } else if (argument == WindowsHelp) {
       options.action = Action::help;
     } else if (argument.starts_with("--")) {
       i += readLongOption(options, argument, count - 1 - i, arguments + i + 1);
@@ -183,67 +201,63 @@ Options readOptions(int count, const char* const* arguments) {
     }
   }
   if (stillReading(options) && operand != nullptr) {
-    refuse(options, "extra operand '", operand, "'");
+    refuse(options, texts::extraOperand, operand);
   }
   return options;
 }
 
 namespace {
 
-constexpr std::string_view HelpLines =
-    "Usage: deal-under [OPTION]...\n"
-    "Deals a deck of m cards face down, one card onto the table and the next under\n"
-    "the deck, for n trials, printing the deck after each; it asks for m and n.\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help, /?    show this help and exit\n"
-    "      --version     show the version and the licence and exit\n"
-    "      --utf8        into a file or pipe, write UTF-8 with LF line ends, as\n"
-    "                      Linux tools read text, not Shift_JIS with CR LF\n"
-    "      --period M    print how many trials bring a deck of M cards back to its\n"
-    "                      starting order (M from 1 to 100000), then exit\n"
-    "      --period M-N  the same for every deck size from M to N, one line each:\n"
-    "                      the size, a space and its period\n"
-    "\n"
-    "The dialogue's texts are Japanese. In the order they appear, they mean:\n"
-    "  press Ctrl+C to quit\n"
-    "  number of cards: m =\n"
-    "  number of trials: n =\n"
-    "  before the trials: (the starting deck follows)\n"
-    "  trial k: (the deck after trial k follows)\n"
-    "  please enter a number\n"
-    "  at most 100000 cards, please\n"
-    "\n"
-    "To quit, press Ctrl+C, or end the input: Ctrl+D at an empty line on Linux,\n"
-    "Ctrl+Z then Enter on Windows. What is written so far is kept either way.\n"
-    "\n"
-    "At a terminal or console the texts show in the form it reads. Into a file or\n"
-    "pipe they go as Shift_JIS with CR LF line ends, held until 512 bytes have\n"
-    "gathered or the input ends. For a record that Linux tools read, run:\n"
-    "  deal-under --utf8 > out.txt\n"
-    "\n"
-    "Exit status:\n"
-    "  0  the input ended, or the periods, the help or the version were written\n"
-    "  1  a read or a write failed\n"
-    "  2  the command line was refused\n"
-    "Interrupted (Ctrl+C), the program writes out what it holds, then ends as the\n"
-    "interrupt ends a program: by its signal, or on Windows STATUS_CONTROL_C_EXIT.\n"
-    "\n"
-    "Full documentation: man deal-under (deal-under.html beside deal-under.exe).\n";
+// An option's first help line follows its names in a column this wide; the rest stand under
+// the first, a little further in.
+constexpr std::size_t NamesColumn = 22;
+constexpr std::string_view FollowingLines = "                        ";
 
-constexpr std::string_view VersionLines =
-    "deal-under " DEAL_UNDER_VERSION
-    "\n"
-    "Copyright (C) 2026 the deal-under authors.\n"
-    "License MIT: <https://opensource.org/licenses/MIT>.\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
+void writePlain(HeldOutput& output, std::string_view text) {
+  writeText(output, Text{text, text});
+}
+
+void writeOptionHelp(HeldOutput& output, const Option& option) {
+  char names[NamesColumn];
+  std::size_t length = 0;
+  const auto add = [&](std::string_view piece) {
+    const std::size_t taken = std::min(piece.size(), NamesColumn - 1 - length);
+    std::copy_n(piece.data(), taken, names + length);
+    length += taken;
+  };
+  add(option.letter != 0 ? "  -" : "      ");
+  if (option.letter != 0) {
+    add({&option.letter, 1});
+    add(", ");
+  }
+  add("--");
+  add(option.name);
+  if (!option.argument.empty()) {
+    add(" ");
+    add(option.argument);
+  }
+  if (!option.alias.empty()) {
+    add(", ");
+    add(option.alias);
+  }
+  std::fill(names + length, names + NamesColumn, ' ');
+  writePlain(output, {names, NamesColumn});
+  std::string_view lines = option.help;
+  for (std::size_t end; (end = lines.find('\n')) != std::string_view::npos;) {
+    writePlain(output, before(lines, end + 1));
+    writePlain(output, FollowingLines);
+    lines = after(lines, end + 1);
+  }
+  writePlain(output, lines);
+  writePlain(output, "\n");
+}
 
 }  // namespace
 
-namespace texts {
-
-const Text help{HelpLines, HelpLines};
-const Text version{VersionLines, VersionLines};
-
-}  // namespace texts
+void writeHelp(HeldOutput& output) {
+  writeText(output, texts::helpUsage);
+  for (const Option& option : Table) {
+    writeOptionHelp(output, option);
+  }
+  writeText(output, texts::helpAfterOptions);
+}

@@ -3,22 +3,22 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console.h"
+#include "devices.h"
+#include "held_output.h"
+#include "texts.h"
 
 // What the command line asks the program to do.
 enum class Action { dialogue, help, version, periods, refuse };
 
-// Why the command line was refused, in the words of GNU's tools: the line on standard error is
-// `before`, then the argument as it was given (or the option it concerns), then `after`.
+// Why the command line was refused: the words, and the argument they quote (or the option's name).
 struct Refusal {
-  std::string_view before;
+  texts::RefusalWords words;
   std::string_view argument;
-  std::string_view after;
 };
 
 struct Options {
   Action action;
-  FileText fileText;  // what a file or pipe gets; --utf8 asks for Linux text
+  TextForm form;  // what a file or pipe gets; --utf8 asks for Linux text
   // The deck sizes whose periods are written, from the first to the last, and whether each line
   // names its size (the range form of --period).
   std::int32_t firstDeck;
@@ -34,10 +34,5 @@ struct Options {
 // argument than an option is refused once all options are read.
 Options readOptions(int count, const char* const* arguments);
 
-namespace texts {
-
-// What --help and --version write: plain ASCII, so that they read the same everywhere.
-extern const Text help;
-extern const Text version;
-
-}  // namespace texts
+// The help, its list of options written from the options themselves.
+void writeHelp(HeldOutput& output);

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstring>
-#include <string_view>
 
 #include "deck.h"
 
@@ -275,21 +274,6 @@ void walkCycles(Deck& deck, std::int32_t m, PeriodFactors& factors) {
   }
 }
 
-// ---- The table
-
-constexpr Text sizeColumn{"%d ", "%d "};
-constexpr Text lineEnd{"\n", "\n"};
-
-void writePeriodLine(ConsoleOutput& output, std::int32_t m, bool withSizes) {
-  char digits[ExactIntegerDigits];
-  const std::string_view period(digits, writeDecimal(trialPeriod(m), digits));
-  if (withSizes) {
-    writeText(output, sizeColumn, m);
-  }
-  writeText(output, Text{period, period});
-  writeText(output, lineEnd);
-}
-
 }  // namespace
 
 ExactInteger trialPeriod(std::int32_t m) {
@@ -299,18 +283,4 @@ ExactInteger trialPeriod(std::int32_t m) {
   startFactors(factors, m);
   walkCycles(deck, m, factors);
   return productOfPowers(factors);
-}
-
-bool writePeriods(ConsoleOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
-                  const InterruptFlag& interrupt) {
-  // One size takes well under a millisecond, even the largest (bench/README.md), so a look
-  // before each stops a table at once. A failed output ends it too: the rest would be work for
-  // nothing, and the caller sees the failure.
-  for (std::int32_t m = first; m <= last && !output.failed; ++m) {
-    if (interrupted(interrupt)) {
-      return false;
-    }
-    writePeriodLine(output, m, withSizes);
-  }
-  return true;
 }

@@ -1,24 +1,38 @@
 #pragma once
 
-#include "console.h"
+// What the program asks of the operating system; one implementation per system. The platform
+// answers questions (what is standard output, what did the system say) and moves bytes; it
+// carries no wording of its own.
+#include <cstddef>
+#include <string_view>
+
+#include "devices.h"
 #include "interrupt.h"
-#include "options.h"
+
+// The program itself, which the system's entry point calls with the command line: as given on
+// POSIX systems, converted exactly from the system's wide characters to UTF-8 on Windows.
+int runProgram(int count, const char* const* arguments);
 
 // Why a system call failed: errno, or GetLastError() on Windows; 0 where the system gave none.
 struct SystemError {
   int code;
 };
 
+// Whether this system's own text files end their lines in CR LF.
+extern const bool SystemEndsLinesInCrLf;
+
 // Room on the stack for the dialogue, whose deck lives there. False, with the cause, where the
 // system will not give it; the dialogue must not start then.
 bool reserveStack(SystemError& error);
 
-// The process's standard streams as raw bytes; one implementation per operating system. A read
-// or write that fails leaves its cause in `error`. A read waiting for input gives up, as a
-// failed read with no cause, once the interrupt is set. `fileText` is what standard output
-// gives a file or pipe.
+// The process's standard streams as raw bytes. A read or write that fails leaves its cause in
+// `error`. A read waiting for input gives up, as a failed read with no cause, once the interrupt
+// is set.
 InputDevice standardInput(SystemError& error);
-OutputDevice standardOutput(SystemError& error, FileText fileText);
+RawOutput standardOutput(SystemError& error);
+
+// Closes standard output at the end, where a file system may first say that a write failed.
+bool closeStandardOutput(SystemError& error);
 
 // From here on the ways a user stops the program (Ctrl+C and its kin) set the returned flag
 // instead of ending the process at once, so that what is held can be written out first, as far
@@ -30,10 +44,9 @@ const InterruptFlag& catchInterrupts();
 // with the status of an interrupted process on Windows.
 [[noreturn]] void endByInterrupt(const InterruptFlag& interrupt);
 
-// The one line a failure exit writes to standard error: the program's name, what failed and,
-// where there is one, the system's words for why.
-void reportFailure(const char* what, SystemError error);
+// The system's words for an error, in UTF-8, without a closing full stop or line end: at most
+// `capacity` bytes into `words`. Returns how many.
+std::size_t describeSystemError(SystemError error, char* words, std::size_t capacity);
 
-// The two lines that a refused command line writes to standard error, as GNU's tools write
-// them: the program's name and why, then where to find help.
-void reportUsageError(const Refusal& refusal);
+// Writes UTF-8 text to standard error, as far as it takes it: a console shows the characters.
+void writeStandardError(std::string_view text);

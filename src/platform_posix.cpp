@@ -2,7 +2,6 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -123,10 +122,15 @@ bool writeStandardOutput(void* context, const char* bytes, std::size_t count) {
   int ticksAtLastByte = flushTicks.load(std::memory_order_relaxed);
   while (count > 0) {
     const ssize_t put = write(STDOUT_FILENO, bytes, count);
-    if (put >= 0) {
+    if (put > 0) {
       bytes += put;
       count -= static_cast<std::size_t>(put);
       ticksAtLastByte = flushTicks.load(std::memory_order_relaxed);
+    } else if (put == 0) {
+      // A device that takes nothing and says no more would be asked for ever; careful tools take
+      // it for a full one.
+      static_cast<SystemError*>(context)->code = ENOSPC;
+      return false;
     } else if (errno != EINTR && !mustWait(errno)) {
       static_cast<SystemError*>(context)->code = errno;
       return false;
@@ -144,20 +148,13 @@ bool writeStandardOutput(void* context, const char* bytes, std::size_t count) {
 // exists, is enough.
 constexpr rlim_t DialogueStack = 1024 * 1024;
 
-// Standard error, for the one or two lines of a failure; if even this write fails, nothing is
-// left to tell.
-void writeErrors(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t put = write(STDERR_FILENO, text.data(), text.size());
-    if (put > 0) {
-      text.remove_prefix(static_cast<std::size_t>(put));
-    } else if (put == 0 || errno != EINTR) {
-      return;
-    }
-  }
+}  // namespace
+
+int main(int count, char** arguments) {
+  return runProgram(count, arguments);
 }
 
-}  // namespace
+const bool SystemEndsLinesInCrLf = false;
 
 bool reserveStack(SystemError& error) {
   rlimit stack{};
@@ -184,12 +181,20 @@ InputDevice standardInput(SystemError& error) {
   return {readStandardInput, &error};
 }
 
-// Terminals here read UTF-8; files and pipes get the texts' own Shift_JIS bytes unless asked
-// for Linux text, which is also this system's own.
-OutputDevice standardOutput(SystemError& error, FileText fileText) {
+// Terminals here read UTF-8.
+RawOutput standardOutput(SystemError& error) {
   const bool terminal = isatty(STDOUT_FILENO) == 1;
-  const bool linuxText = !terminal && fileText != FileText::shiftJisCrLf;
-  return {writeStandardOutput, &error, terminal, terminal || linuxText, !linuxText};
+  return {writeStandardOutput, &error, terminal ? Place::utf8Screen : Place::fileOrPipe};
+}
+
+// After EINTR the descriptor is closed all the same on Linux, and whatever the write had to say
+// is lost with it; there is nothing to try again.
+bool closeStandardOutput(SystemError& error) {
+  if (close(STDOUT_FILENO) == 0 || errno == EINTR) {
+    return true;
+  }
+  error.code = errno;
+  return false;
 }
 
 // While the handler runs the other interrupt signals wait, so that one which comes meanwhile
@@ -229,20 +234,21 @@ const InterruptFlag& catchInterrupts() {
   _exit(128 + signal);  // not reached: the default action ends the process
 }
 
-void reportFailure(const char* what, SystemError error) {
-  char line[256];
-  const int length =
-      std::snprintf(line, sizeof line, "deal-under: %s%s%s\n", what, error.code != 0 ? ": " : "",
-                    error.code != 0 ? std::strerror(error.code) : "");
-  if (length > 0) {
-    writeErrors({line, std::min(static_cast<std::size_t>(length), sizeof line - 1)});
-  }
+std::size_t describeSystemError(SystemError error, char* words, std::size_t capacity) {
+  const std::string_view said = std::strerror(error.code);
+  const std::size_t length = std::min(said.size(), capacity);
+  std::memcpy(words, said.data(), length);
+  return length;
 }
 
-void reportUsageError(const Refusal& refusal) {
-  for (std::string_view piece :
-       {std::string_view("deal-under: "), refusal.before, refusal.argument, refusal.after,
-        std::string_view("\nTry 'deal-under --help' for more information.\n")}) {
-    writeErrors(piece);
+// If even this write fails, nothing is left to tell.
+void writeStandardError(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t put = write(STDERR_FILENO, text.data(), text.size());
+    if (put > 0) {
+      text.remove_prefix(static_cast<std::size_t>(put));
+    } else if (put == 0 || errno != EINTR) {
+      return;
+    }
   }
 }

@@ -8,11 +8,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string_view>
 
+#include "number_reader.h"
 #include "platform.h"
 
 namespace {
@@ -152,7 +152,7 @@ struct InputReader {
   bool started;
   HANDLE wanted;  // set by the dialogue for each read
   HANDLE done;    // set by the thread once the read has returned
-  char bytes[ConsoleBufferSize];
+  char bytes[InputReadSize];
   DWORD capacity;
   DWORD got;
   DWORD error;  // ERROR_SUCCESS, or why the read failed
@@ -210,7 +210,7 @@ std::ptrdiff_t readBytes(void* context, char* bytes, std::size_t capacity) {
 // that arrives once the interrupt has come is not handled.
 std::ptrdiff_t readWide(void* context, char* bytes, std::size_t capacity) {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  wchar_t wide[ConsoleBufferSize / 2];  // a Shift_JIS character takes at most two bytes
+  wchar_t wide[InputReadSize / 2];  // a Shift_JIS character takes at most two bytes
   const DWORD room = static_cast<DWORD>(std::min(capacity / 2, std::size(wide)));
   while (waitUnlessInterrupted(input)) {
     DWORD got = 0;
@@ -237,6 +237,10 @@ std::ptrdiff_t readWide(void* context, char* bytes, std::size_t capacity) {
   return -1;
 }
 
+// A device that takes nothing and says no more would be asked for ever; careful tools take it
+// for a full one.
+constexpr DWORD TakesNothing = ERROR_HANDLE_DISK_FULL;
+
 // What the flush watch looks at: a write under way that moves bytes, and the end of it.
 void noteOutputMoving() {
   writeWaitingSince.store(GetTickCount64());
@@ -254,9 +258,13 @@ bool writeBytes(void* context, const char* bytes, std::size_t count) {
   while (count > 0) {
     noteOutputMoving();
     DWORD put = 0;
-    if (!WriteFile(output, bytes, static_cast<DWORD>(count), &put, nullptr) &&
-        GetLastError() != ERROR_OPERATION_ABORTED) {
+    const bool written = WriteFile(output, bytes, static_cast<DWORD>(count), &put, nullptr);
+    if (!written && GetLastError() != ERROR_OPERATION_ABORTED) {
       record(context, GetLastError());
+      return finishWrite(false);
+    }
+    if (written && put == 0) {
+      record(context, TakesNothing);
       return finishWrite(false);
     }
     bytes += put;
@@ -268,7 +276,7 @@ bool writeBytes(void* context, const char* bytes, std::size_t count) {
 // A console on any other code page is given wide characters, which it shows whatever its
 // code page; the console layer hands over UTF-8 for it, in whole characters.
 bool writeWide(void* context, const char* bytes, std::size_t count) {
-  wchar_t wide[2 * GatherCapacity];  // no more UTF-16 units than UTF-8 bytes
+  wchar_t wide[2 * ScreenGatherSize];  // no more UTF-16 units than UTF-8 bytes
   const int length = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(count), wide,
                                          static_cast<int>(std::size(wide)));
   if (length == 0) {
@@ -279,9 +287,14 @@ bool writeWide(void* context, const char* bytes, std::size_t count) {
   for (const wchar_t* next = wide; next < wide + length;) {
     noteOutputMoving();
     DWORD put = 0;
-    if (!WriteConsoleW(output, next, static_cast<DWORD>(wide + length - next), &put, nullptr) &&
-        GetLastError() != ERROR_OPERATION_ABORTED) {
+    const bool written =
+        WriteConsoleW(output, next, static_cast<DWORD>(wide + length - next), &put, nullptr);
+    if (!written && GetLastError() != ERROR_OPERATION_ABORTED) {
       record(context, GetLastError());
+      return finishWrite(false);
+    }
+    if (written && put == 0) {
+      record(context, TakesNothing);
       return finishWrite(false);
     }
     next += put;
@@ -289,19 +302,37 @@ bool writeWide(void* context, const char* bytes, std::size_t count) {
   return finishWrite(true);
 }
 
-// Standard error, for the one or two lines of a failure; if even this write fails, nothing is
-// left to tell.
-void writeErrors(std::string_view text) {
-  const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
-  DWORD put = 0;
-  while (!text.empty() &&
-         WriteFile(errors, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) &&
-         put > 0) {
-    text.remove_prefix(put);
-  }
-}
+// The command line, converted once from the wide characters Windows keeps it in. It holds at most
+// 32767 UTF-16 units, each of which takes at most three bytes of UTF-8; every argument but the
+// last is followed by a space there and by a null here.
+constexpr std::size_t LongestCommandLine = 32767;
+char argumentBytes[3 * LongestCommandLine + 1];
+const char* argumentStarts[LongestCommandLine / 2 + 2];
 
 }  // namespace
+
+// The C runtime would hand `main` the arguments in the ANSI code page, converted with best-fit
+// mapping, which turns a full-width digit or dash into its ASCII look-alike. Converted exactly
+// to UTF-8 instead, every character keeps a form of its own (a lone surrogate becomes U+FFFD),
+// so the program accepts and refuses what it does on Linux.
+extern "C" int wmain(int count, wchar_t** arguments) {
+  count = std::min(count, static_cast<int>(std::size(argumentStarts)) - 1);
+  std::size_t used = 0;
+  for (int i = 0; i < count; ++i) {
+    argumentStarts[i] = argumentBytes + used;
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, arguments[i], -1, argumentBytes + used,
+                            static_cast<int>(sizeof argumentBytes - used), nullptr, nullptr);
+    if (length <= 0) {
+      argumentBytes[used] = '\0';
+    }
+    used += length > 0 ? static_cast<std::size_t>(length) : 1;
+  }
+  argumentStarts[count] = nullptr;
+  return runProgram(count, argumentStarts);
+}
+
+const bool SystemEndsLinesInCrLf = true;
 
 // The linker reserves the stack (1 MB) when the program is built.
 bool reserveStack(SystemError&) {
@@ -316,15 +347,22 @@ InputDevice standardInput(SystemError& error) {
 }
 
 // Any character device counts as a console and gets gathered output; only a real console can
-// take wide characters. A file or pipe asked for Linux text gets the same bytes as on Linux.
-OutputDevice standardOutput(SystemError& error, FileText fileText) {
+// take wide characters, and it takes them on every code page but the Japanese one.
+RawOutput standardOutput(SystemError& error) {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  const bool console = GetFileType(output) == FILE_TYPE_CHAR;
+  if (GetFileType(output) != FILE_TYPE_CHAR) {
+    return {writeBytes, &error, Place::fileOrPipe};
+  }
   DWORD mode = 0;
-  const bool wide =
-      console && GetConsoleMode(output, &mode) && GetConsoleOutputCP() != JapaneseCodePage;
-  const bool linuxText = !console && fileText == FileText::utf8Lf;
-  return {wide ? writeWide : writeBytes, &error, console, wide || linuxText, !linuxText};
+  if (GetConsoleMode(output, &mode) && GetConsoleOutputCP() != JapaneseCodePage) {
+    return {writeWide, &error, Place::utf8Screen};
+  }
+  return {writeBytes, &error, Place::shiftJisScreen};
+}
+
+// WriteFile has said of every write whether it arrived; closing the handle says nothing more.
+bool closeStandardOutput(SystemError&) {
+  return true;
 }
 
 const InterruptFlag& catchInterrupts() {
@@ -347,29 +385,47 @@ const InterruptFlag& catchInterrupts() {
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
-void reportFailure(const char* what, SystemError error) {
-  char cause[256] = "";
-  DWORD length = 0;
-  if (error.code != 0) {
-    length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                            static_cast<DWORD>(error.code), 0, cause, sizeof cause, nullptr);
+std::size_t describeSystemError(SystemError error, char* words, std::size_t capacity) {
+  wchar_t said[256];
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                static_cast<DWORD>(error.code), 0, said,
+                                static_cast<DWORD>(std::size(said)), nullptr);
+  while (length > 0 && (said[length - 1] == L'\r' || said[length - 1] == L'\n' ||
+                        said[length - 1] == L'.' || said[length - 1] == L' ')) {
+    --length;
   }
-  while (length > 0 && (cause[length - 1] == '\r' || cause[length - 1] == '\n' ||
-                        cause[length - 1] == '.' || cause[length - 1] == ' ')) {
-    cause[--length] = '\0';
+  if (length == 0) {
+    return 0;
   }
-  char line[384];
-  const int written = std::snprintf(line, sizeof line, "deal-under: %s%s%s\r\n", what,
-                                    length > 0 ? ": " : "", cause);
-  if (written > 0) {
-    writeErrors({line, std::min<std::size_t>(written, sizeof line - 1)});
-  }
+  const int converted = WideCharToMultiByte(CP_UTF8, 0, said, static_cast<int>(length), words,
+                                            static_cast<int>(capacity), nullptr, nullptr);
+  return converted > 0 ? static_cast<std::size_t>(converted) : 0;
 }
 
-void reportUsageError(const Refusal& refusal) {
-  for (std::string_view piece :
-       {std::string_view("deal-under: "), refusal.before, refusal.argument, refusal.after,
-        std::string_view("\r\nTry 'deal-under --help' for more information.\r\n")}) {
-    writeErrors(piece);
+// A console is given wide characters, which it shows whatever its code page; a file or pipe
+// gets the UTF-8 bytes. If even this write fails, nothing is left to tell.
+void writeStandardError(std::string_view text) {
+  const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  static wchar_t wide[LongestCommandLine + 1];
+  const int length =
+      GetConsoleMode(errors, &mode)
+          ? MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide,
+                                static_cast<int>(std::size(wide)))
+          : 0;
+  DWORD put = 0;
+  if (length > 0) {
+    for (const wchar_t* next = wide; next < wide + length; next += put) {
+      if (!WriteConsoleW(errors, next, static_cast<DWORD>(wide + length - next), &put, nullptr) ||
+          put == 0) {
+        return;
+      }
+    }
+    return;
+  }
+  while (!text.empty() &&
+         WriteFile(errors, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) &&
+         put > 0) {
+    text.remove_prefix(put);
   }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "memory_devices.h"
+#include "texts.h"
 #include "written_texts.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST(Texts, ShowTheSameWordsInUtf8AsInShiftJis) {
   if (decoder == reinterpret_cast<iconv_t>(-1)) {
     GTEST_SKIP() << "the C library has no CP932 decoder here";
   }
-  for (const Text* text : texts::all) {
+  for (const Text* text : texts::dialogue) {
     EXPECT_EQ(text->utf8, decodedShiftJis(decoder, text->shiftJis));
   }
   iconv_close(decoder);
@@ -51,8 +52,8 @@ struct Session {
 // devices set where they are told to.
 Session converse(Session session, Screen screen, InterruptFlag& interrupt = noInterrupt) {
   session.input.watched = &session.output;
-  ConsoleOutput output = openOutput(deviceFor(session.output, screen));
-  ConsoleInput input = openInput(deviceFor(session.input), &output);
+  HeldOutput output = openHeldOutput(deviceFor(session.output, screen));
+  TypedInput input = openTypedInput(deviceFor(session.input), &output);
   session.status = runDialogue(input, output, interrupt);
   return session;
 }
@@ -95,10 +96,10 @@ TEST(Dialogue, WritesLinuxTextIntoAFileWhenAskedFor) {
         << answers;
     const std::vector<std::string>& writes = session.output.writes;
     for (std::size_t i = 0; i + 1 < writes.size(); ++i) {
-      EXPECT_EQ(writes[i].size(), ConsoleBufferSize) << answers << i;
+      EXPECT_EQ(writes[i].size(), FileHoldSize) << answers << i;
     }
     for (std::size_t delivered : session.input.deliveredAtRead) {
-      EXPECT_EQ(delivered % ConsoleBufferSize, 0u) << answers;  // nothing shown before a read
+      EXPECT_EQ(delivered % FileHoldSize, 0u) << answers;  // nothing shown before a read
     }
   }
 }

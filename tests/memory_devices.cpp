@@ -59,7 +59,15 @@ InputDevice deviceFor(MemoryInput& input) {
 }
 
 OutputDevice deviceFor(MemoryOutput& output, Screen screen) {
-  const bool console = screen == Screen::shiftJisConsole || screen == Screen::utf8Console;
-  return {writeMemory, &output, console,
-          screen == Screen::utf8Console || screen == Screen::utf8File, screen != Screen::utf8File};
+  const struct {
+    Place place;
+    TextForm form;
+  } choices[] = {
+      {Place::fileOrPipe, TextForm::dialogue},
+      {Place::fileOrPipe, TextForm::linuxText},
+      {Place::shiftJisScreen, TextForm::dialogue},
+      {Place::utf8Screen, TextForm::dialogue},
+  };
+  const auto& chosen = choices[static_cast<int>(screen)];
+  return outputDevice({writeMemory, &output, chosen.place}, chosen.form, false);
 }

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
+#include "held_output.h"
 #include "interrupt.h"
+#include "number_reader.h"
 
 // Input that arrives in the pieces a terminal or pipe would hand over: each string is what one
 // device read returns (split further only when it exceeds the read's capacity).

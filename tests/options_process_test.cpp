@@ -45,7 +45,7 @@ TEST(Help, IsPlainAsciiInShortNativeLines) {
     at = end + lineEnd.size();
   }
   EXPECT_GT(lines, 20u);
-  for (std::string_view told : {"--help", "--version", "--utf8", "--period M-N", "Ctrl+C", "Ctrl+D",
+  for (std::string_view told : {"--help", "--version", "--utf8", "--period M[-N]", "Ctrl+C", "Ctrl+D",
                                 "Ctrl+Z", "deal-under --utf8 > out.txt", "Exit status"}) {
     EXPECT_NE(help.output.find(told), std::string::npos) << told;
   }
@@ -112,7 +112,7 @@ TEST(Refusals, SayWhyInGnuWordsThenEndWithStatusTwoHavingReadNothing) {
       {{"--help=all"}, "option '--help' doesn't allow an argument"},
       {{"--period"}, "option '--period' requires an argument"},
       {{"--period", "0"}, "invalid deck size '0" + badSize},
-      {{"--period=5-3"}, "invalid deck size '5-3" + badSize},
+      {{"--period=5-3"}, "reversed range '5-3' for --period (the smaller size comes first)"},
       {{"--period", "100001"}, "invalid deck size '100001" + badSize},
       {{"--period", "-5"}, "invalid deck size '-5" + badSize},
       {{"--period", "1-2-3"}, "invalid deck size '1-2-3" + badSize},

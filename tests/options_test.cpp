@@ -11,7 +11,7 @@ struct OptionsCase {
   std::vector<const char*> arguments;  // after the program's name
   Action action;
   std::string refusal = "";  // the line on standard error, after "deal-under: "
-  FileText fileText = FileText::shiftJisCrLf;
+  TextForm form = TextForm::dialogue;
   std::int32_t firstDeck = 0;
   std::int32_t lastDeck = 0;
   bool withSizes = false;
@@ -33,14 +33,15 @@ void expectRead(const OptionsCase& c) {
   EXPECT_EQ(options.action, c.action) << given;
   if (c.action == Action::refuse) {
     const Refusal& r = options.refusal;
-    EXPECT_EQ(std::string(r.before) + std::string(r.argument) + std::string(r.after), c.refusal)
+    EXPECT_EQ(std::string(r.words.before) + std::string(r.argument) + std::string(r.words.after),
+              c.refusal)
         << given;
     return;
   }
   if (c.action == Action::help || c.action == Action::version) {
     return;
   }
-  EXPECT_EQ(options.fileText, c.fileText) << given;
+  EXPECT_EQ(options.form, c.form) << given;
   if (c.action == Action::periods) {
     EXPECT_EQ(options.firstDeck, c.firstDeck) << given;
     EXPECT_EQ(options.lastDeck, c.lastDeck) << given;
@@ -52,8 +53,8 @@ TEST(ReadOptions, TakesOptionsAsGnuToolsDo) {
   const OptionsCase cases[] = {
       {{}, Action::dialogue},
       {{"--"}, Action::dialogue},
-      {{"--utf8"}, Action::dialogue, "", FileText::utf8Lf},
-      {{"--u"}, Action::dialogue, "", FileText::utf8Lf},
+      {{"--utf8"}, Action::dialogue, "", TextForm::linuxText},
+      {{"--u"}, Action::dialogue, "", TextForm::linuxText},
       {{"--help"}, Action::help},
       {{"-h"}, Action::help},
       {{"/?"}, Action::help},
@@ -107,16 +108,18 @@ TEST(ReadOptions, RefusesWhatItDoesNotKnowInGnuWords) {
 
 TEST(ReadOptions, TakesADeckSizeOrARangeForPeriod) {
   const OptionsCase cases[] = {
-      {{"--period", "52"}, Action::periods, "", FileText::shiftJisCrLf, 52, 52, false},
-      {{"--period=52"}, Action::periods, "", FileText::shiftJisCrLf, 52, 52, false},
-      {{"--p", "007"}, Action::periods, "", FileText::shiftJisCrLf, 7, 7, false},
-      {{"--period", "1-10"}, Action::periods, "", FileText::shiftJisCrLf, 1, 10, true},
-      {{"--period=7-7"}, Action::periods, "", FileText::shiftJisCrLf, 7, 7, true},
-      {{"--period", "100000"}, Action::periods, "", FileText::shiftJisCrLf, 100000, 100000},
-      {{"--period", "1-100000"}, Action::periods, "", FileText::shiftJisCrLf, 1, 100000, true},
-      {{"--utf8", "--period", "52"}, Action::periods, "", FileText::utf8Lf, 52, 52, false},
-      {{"--period", "52", "--utf8"}, Action::periods, "", FileText::utf8Lf, 52, 52, false},
-      {{"--period", "5-9", "--period", "3"}, Action::periods, "", FileText::shiftJisCrLf, 3, 3},
+      {{"--period", "52"}, Action::periods, "", TextForm::dialogue, 52, 52, false},
+      {{"--period=52"}, Action::periods, "", TextForm::dialogue, 52, 52, false},
+      {{"--p", "007"}, Action::periods, "", TextForm::dialogue, 7, 7, false},
+      {{"--period", "1-10"}, Action::periods, "", TextForm::dialogue, 1, 10, true},
+      {{"--period=7-7"}, Action::periods, "", TextForm::dialogue, 7, 7, true},
+      {{"--period", "100000"}, Action::periods, "", TextForm::dialogue, 100000, 100000},
+      {{"--period", "1-100000"}, Action::periods, "", TextForm::dialogue, 1, 100000, true},
+      {{"--utf8", "--period", "52"}, Action::periods, "", TextForm::linuxText, 52, 52, false},
+      {{"--period", "52", "--utf8"}, Action::periods, "", TextForm::linuxText, 52, 52, false},
+      {{"--period", "5-9", "--period", "3"}, Action::periods, "", TextForm::dialogue, 3, 3},
+      {{"--period", "+5"}, Action::periods, "", TextForm::dialogue, 5, 5, false},
+      {{"--period", "+5-+7"}, Action::periods, "", TextForm::dialogue, 5, 7, true},
       {{"--period", "--utf8"},
        Action::refuse,
        "invalid deck size '--utf8' for --period (from 1 to 100000, or a range M-N)"},
@@ -124,12 +127,19 @@ TEST(ReadOptions, TakesADeckSizeOrARangeForPeriod) {
   for (const OptionsCase& c : cases) {
     expectRead(c);
   }
-  for (const char* bad : {"0", "5-3", "100001", "x", "5-", "-5", "1-2-3", "", "+5", " 5", "5 ",
-                          "0-5", "1-100001", "4294967297", "99999999999999999999", "5x"}) {
+  for (const char* bad : {"0", "100001", "x", "5-", "-5", "1-2-3", "", "++5", "+", "+-5", " 5",
+                          "5 ", "0-5", "1-100001", "4294967297", "99999999999999999999", "5x",
+                          "\xEF\xBC\x95", "5\xE2\x80\x90" "7"}) {
     expectRead({{"--period", bad},
                 Action::refuse,
                 std::string("invalid deck size '") + bad +
                     "' for --period (from 1 to 100000, or a range M-N)"});
+  }
+  for (const char* reversed : {"5-3", "100000-1", "+7-5"}) {
+    expectRead({{"--period", reversed},
+                Action::refuse,
+                std::string("reversed range '") + reversed +
+                    "' for --period (the smaller size comes first)"});
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "deck.h"
 #include "memory_devices.h"
+#include "records.h"
 
 namespace {
 
@@ -194,7 +195,7 @@ TEST(WritePeriods, WritesOneLinePerDeckSize) {
   };
   for (const TableCase& c : cases) {
     MemoryOutput memory;
-    ConsoleOutput output = openOutput(deviceFor(memory, c.screen));
+    HeldOutput output = openHeldOutput(deviceFor(memory, c.screen));
     EXPECT_TRUE(writePeriods(output, c.first, c.last, c.withSizes, noInterrupt));
     writeOutHeld(output);
     EXPECT_EQ(memory.delivered(), c.expected) << c.first << "-" << c.last;
@@ -207,16 +208,16 @@ TEST(WritePeriods, StopsAtAnInterrupt) {
   MemoryOutput memory;
   InterruptFlag interrupt{0};
   memory.interrupt = &interrupt;
-  ConsoleOutput output = openOutput(deviceFor(memory, Screen::file));
+  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::file));
   EXPECT_FALSE(writePeriods(output, 1, DeckCapacity, false, interrupt));
   writeOutHeld(output);
   const std::string written = memory.delivered();
-  EXPECT_LT(written.size(), 2 * ConsoleBufferSize);
+  EXPECT_LT(written.size(), 2 * FileHoldSize);
   EXPECT_TRUE(written.starts_with("1\r\n2\r\n3\r\n2\r\n5\r\n")) << written.substr(0, 80);
   EXPECT_TRUE(written.ends_with("\r\n"));
 
   MemoryOutput untouched;
-  ConsoleOutput already = openOutput(deviceFor(untouched, Screen::file));
+  HeldOutput already = openHeldOutput(deviceFor(untouched, Screen::file));
   EXPECT_FALSE(writePeriods(already, 1, 5, true, interrupt));
   writeOutHeld(already);
   EXPECT_EQ(untouched.delivered(), "");

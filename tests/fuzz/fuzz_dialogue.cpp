@@ -15,11 +15,14 @@
 #include <string_view>
 #include <vector>
 
-#include "console.h"
+#include "card_writer.h"
 #include "deal_kernels.h"
 #include "deck.h"
 #include "dialogue.h"
+#include "held_output.h"
 #include "memory_devices.h"
+#include "number_reader.h"
+#include "texts.h"
 
 namespace {
 
@@ -100,7 +103,7 @@ void checkDecks(const std::string& output, bool utf8) {
 
 void fuzzDialogue(const std::uint8_t* data, std::size_t size) {
   const std::uint8_t device = data[0];
-  const std::size_t readSize = data[1] == 0 ? ConsoleBufferSize : data[1];
+  const std::size_t readSize = data[1] == 0 ? InputReadSize : data[1];
   const Screen screen = (device & 1) == 0   ? Screen::file
                         : (device & 2) == 0 ? Screen::shiftJisConsole
                                             : Screen::utf8Console;
@@ -117,8 +120,8 @@ void fuzzDialogue(const std::uint8_t* data, std::size_t size) {
   }
   MemoryOutput shown;
   shown.room = OutputRoom;
-  ConsoleOutput output = openOutput(deviceFor(shown, screen));
-  ConsoleInput input = openInput(deviceFor(typed), &output);
+  HeldOutput output = openHeldOutput(deviceFor(shown, screen));
+  TypedInput input = openTypedInput(deviceFor(typed), &output);
 
   const int status = runDialogue(input, output, interrupt);
 

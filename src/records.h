@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+#include "held_output.h"
+#include "interrupt.h"
+
+// Writes the period of the trial on each deck size from `first` to `last` (1 <= first <= last <=
+// DeckCapacity), one line each: the period alone when `withSizes` is false, else the size, a space
+// and the period. False when the interrupt came before the last line.
+bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
+                  const InterruptFlag& interrupt);

@@ -1,0 +1,98 @@
+#include "texts.h"
+
+namespace texts {
+
+const Text banner{
+    "Ctrl+C\x82\xC5\x8F\x49\x97\xB9\x82\xB5\x82\xDC\x82\xB7\n",
+    "Ctrl+Cで終了します\n",
+};
+const Text cardCountPrompt{
+    "\x83\x4A\x81\x5B\x83\x68\x96\x87\x90\x94\x81\x46"
+    "m = ",
+    "カード枚数：m = ",
+};
+const Text trialCountPrompt{
+    "\x8E\x8E\x8D\x73\x89\xF1\x90\x94\x81\x46"
+    "n = ",
+    "試行回数：n = ",
+};
+const Text startingDeckHeader{
+    "\x8E\x8E\x8D\x73\x91\x4F\x81\x46\n",
+    "試行前：\n",
+};
+const Text trialHeader{
+    "\n%d\x89\xF1\x96\xDA:\n",
+    "\n%d回目:\n",
+};
+const Text lineEnd{"\n", "\n"};
+const Text notANumberNotice{
+    "\x90\x94\x92\x6C\x82\xF0\x93\xFC\x97\xCD\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\n",
+    "数値を入力してください\n",
+};
+const Text tooManyCardsNotice{
+    "\x83\x4A\x81\x5B\x83\x68\x96\x87\x90\x94\x82\xCD"
+    "100000"
+    "\x88\xC8\x89\xBA\x82\xC9\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\n",
+    "カード枚数は100000以下にしてください\n",
+};
+
+const Text* const dialogue[8] = {
+    &banner,      &cardCountPrompt, &trialCountPrompt, &startingDeckHeader,
+    &trialHeader, &lineEnd,         &notANumberNotice, &tooManyCardsNotice,
+};
+
+namespace {
+
+// Plain ASCII, so that they read the same everywhere.
+constexpr std::string_view HelpUsage =
+    "Usage: deal-under [OPTION]...\n"
+    "Deals a deck of m cards face down, one card onto the table and the next under\n"
+    "the deck, for n trials, printing the deck after each; it asks for m and n.\n"
+    "\n"
+    "Options:\n";
+
+constexpr std::string_view HelpAfterOptions =
+    "\n"
+    "The dialogue's texts are Japanese. In the order they appear, they mean:\n"
+    "  press Ctrl+C to quit\n"
+    "  number of cards: m =\n"
+    "  number of trials: n =\n"
+    "  before the trials: (the starting deck follows)\n"
+    "  trial k: (the deck after trial k follows)\n"
+    "  please enter a number\n"
+    "  at most 100000 cards, please\n"
+    "\n"
+    "To quit, press Ctrl+C, or end the input: Ctrl+D at an empty line on Linux,\n"
+    "Ctrl+Z then Enter on Windows. What is written so far is kept either way.\n"
+    "\n"
+    "At a terminal or console the texts show in the form it reads. Into a file or\n"
+    "pipe they go as Shift_JIS with CR LF line ends, held until 512 bytes have\n"
+    "gathered or the input ends. For a record that Linux tools read, run:\n"
+    "  deal-under --utf8 > out.txt\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the input ended, or the periods, the help or the version were written\n"
+    "  1  a read or a write failed\n"
+    "  2  the command line was refused\n"
+    "Interrupted (Ctrl+C), the program writes out what it holds, then ends as the\n"
+    "interrupt ends a program: by its signal, or on Windows STATUS_CONTROL_C_EXIT.\n"
+    "\n"
+    "Full documentation: man deal-under (deal-under.html beside deal-under.exe).\n";
+
+constexpr std::string_view VersionLines =
+    "deal-under " DEAL_UNDER_VERSION
+    "\n"
+    "Copyright (C) 2026 the deal-under authors.\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+}  // namespace
+
+const Text helpUsage{HelpUsage, HelpUsage};
+const Text helpAfterOptions{HelpAfterOptions, HelpAfterOptions};
+const Text version{VersionLines, VersionLines};
+
+const Text periodTableSize{"%d ", "%d "};
+
+}  // namespace texts

@@ -1,0 +1,93 @@
+#include "card_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "memory_devices.h"
+
+namespace {
+
+std::string cardAsWritten(std::int32_t card) {
+  MemoryOutput memory;
+  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::file));
+  writeCard(output, card);
+  writeOutHeld(output);
+  return memory.delivered();
+}
+
+TEST(WriteCard, RightAlignsInFiveCharactersAndNeverCuts) {
+  const struct {
+    std::int32_t card;
+    std::string_view written;
+  } cases[] = {
+      {1, "    1"},
+      {0, "    0"},
+      {42, "   42"},
+      {9999, " 9999"},
+      {10000, "10000"},
+      {10001, "10001"},
+      {12345, "12345"},
+      {99999, "99999"},
+      {100000, "100000"},
+      {-1, "   -1"},
+      {-1234, "-1234"},
+      {-12345, "-12345"},
+      {INT_MAX, "2147483647"},
+      {INT_MIN, "-2147483648"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cardAsWritten(c.card), c.written);
+  }
+}
+
+// Cards come from a table or are worked out, depending on their size: every card of the largest
+// deck, written as one deck, is what "%5d" makes of it.
+TEST(WriteCard, EveryCardOfTheLargestDeckAsPrintfWritesIt) {
+  std::vector<std::int32_t> deck(100000);
+  std::string expected;
+  for (std::int32_t card = 1; card <= 100000; ++card) {
+    deck[card - 1] = card;
+    char field[8];
+    std::snprintf(field, sizeof field, "%5d", card);
+    expected += field;
+  }
+  MemoryOutput memory;
+  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::file));
+  writeCards(output, deck.data(), 100000);
+  writeOutHeld(output);
+  EXPECT_EQ(memory.delivered(), expected);
+}
+
+TEST(WriteText, PutsTheNumberInPlaceOfItsSlot) {
+  const Text header{"\n%d\x89\xF1:\n", "\n%d回:\n"};
+  // Longer than the texts that are filled in one piece.
+  const std::string longLine(70, '=');
+  const std::string longForm = longLine + "\n%d\n" + longLine;
+  const Text longText{longForm, longForm};
+  const struct {
+    const Text& text;
+    std::int32_t number;
+    Screen screen;
+    std::string written;
+  } cases[] = {
+      {header, 1, Screen::file, "\r\n1\x89\xF1:\r\n"},
+      {header, 100000, Screen::shiftJisConsole, "\r\n100000\x89\xF1:\r\n"},
+      {header, INT_MIN, Screen::utf8Console, "\r\n-2147483648回:\r\n"},
+      {header, 7, Screen::utf8File, "\n7回:\n"},
+      {longText, -12, Screen::file, longLine + "\r\n-12\r\n" + longLine},
+  };
+  for (const auto& c : cases) {
+    MemoryOutput memory;
+    HeldOutput output = openHeldOutput(deviceFor(memory, c.screen));
+    writeText(output, c.text, c.number);
+    writeOutHeld(output);
+    EXPECT_EQ(memory.delivered(), c.written);
+  }
+}
+
+}  // namespace
