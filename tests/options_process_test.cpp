@@ -45,8 +45,8 @@ TEST(Help, IsPlainAsciiInShortNativeLines) {
     at = end + lineEnd.size();
   }
   EXPECT_GT(lines, 20u);
-  for (std::string_view told : {"--help", "--version", "--utf8", "--period M[-N]", "Ctrl+C", "Ctrl+D",
-                                "Ctrl+Z", "deal-under --utf8 > out.txt", "Exit status"}) {
+  for (std::string_view told : {"--help", "--version", "--utf8", "--period M[-N]", "Ctrl+C",
+                                "Ctrl+D", "Ctrl+Z", "deal-under --utf8 > out.txt", "Exit status"}) {
     EXPECT_NE(help.output.find(told), std::string::npos) << told;
   }
 }
