@@ -61,6 +61,22 @@ TEST(Help, IsTheSameHoweverAskedFor) {
   }
 }
 
+// At a terminal too, which turns each line feed into CR LF itself: a program that wrote CR LF
+// would leave "\r\r\n" in a typescript.
+TEST(Help, EndsItsLinesAsThisSystemDoesAtATerminal) {
+  if (runsUnderWine()) {
+    GTEST_SKIP() << "Windows ends its own lines in CR LF";
+  }
+  for (const char* asked : {"--help", "--version"}) {
+    TerminalSession session("C.UTF-8", nullptr, nullptr, {asked});
+    ASSERT_GT(session.pid, 0);
+    readAll(session.terminal, session.seen);
+    EXPECT_TRUE(exitedWith(session.end(), 0)) << asked;
+    EXPECT_NE(session.seen.find("deal-under"), std::string::npos) << session.seen;
+    EXPECT_EQ(session.seen.find("\r\r\n"), std::string::npos) << session.seen;
+  }
+}
+
 TEST(Version, NamesTheProjectsVersionAndTheLicence) {
   for (const char* asked : {"--version", "--vers"}) {
     const Finished finished = runWithFiles("", {}, {asked});
@@ -85,7 +101,9 @@ Finished runRefused(const Arguments& arguments, std::string& unread) {
   const std::string errorsPath = temporaryFile("");
   const int out = open(outputPath.c_str(), O_WRONLY | O_CLOEXEC);
   const int errors = open(errorsPath.c_str(), O_WRONLY | O_CLOEXEC);
-  const pid_t pid = start(toProgram[0], out, errors, nullptr, arguments);
+  // Wine reads the command line in the locale's encoding.
+  const pid_t pid = start(
+      toProgram[0], out, errors, [] { setenv("LC_ALL", "C.UTF-8", 1); }, arguments);
   close(out);
   close(errors);
   const int status = waitFor(pid);
@@ -116,6 +134,15 @@ TEST(Refusals, SayWhyInGnuWordsThenEndWithStatusTwoHavingReadNothing) {
       {{"--period", "100001"}, "invalid deck size '100001" + badSize},
       {{"--period", "-5"}, "invalid deck size '-5" + badSize},
       {{"--period", "1-2-3"}, "invalid deck size '1-2-3" + badSize},
+      // Look-alikes of digits, dashes and letters are not theirs, on any system, and are quoted
+      // as they were typed.
+      {{"--period=５"}, "invalid deck size '５" + badSize},
+      {{"--period=5‐7"}, "invalid deck size '5‐7" + badSize},
+      {{"－－help"}, "extra operand '－－help'"},
+      {{"−h"}, "extra operand '−h'"},
+      {{"/？"}, "extra operand '/？'"},
+      {{"あ"}, "extra operand 'あ'"},
+      {{"--utf８"}, "unrecognized option '--utf８'"},
   };
   for (const auto& c : cases) {
     std::string unread;

@@ -127,9 +127,11 @@ TEST(ReadOptions, TakesADeckSizeOrARangeForPeriod) {
   for (const OptionsCase& c : cases) {
     expectRead(c);
   }
-  for (const char* bad : {"0", "100001", "x", "5-", "-5", "1-2-3", "", "++5", "+", "+-5", " 5",
-                          "5 ", "0-5", "1-100001", "4294967297", "99999999999999999999", "5x",
-                          "\xEF\xBC\x95", "5\xE2\x80\x90" "7"}) {
+  for (const char* bad :
+       {"0", "100001", "x", "5-", "-5", "1-2-3", "", "++5", "+", "+-5", " 5", "5 ", "0-5",
+        "1-100001", "4294967297", "99999999999999999999", "5x", "\xEF\xBC\x95",
+        "5\xE2\x80\x90"
+        "7"}) {
     expectRead({{"--period", bad},
                 Action::refuse,
                 std::string("invalid deck size '") + bad +

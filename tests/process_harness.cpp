@@ -152,6 +152,10 @@ bool runsUnderWine() {
   return program.size() > 4 && program.compare(program.size() - 4, 4, ".exe") == 0;
 }
 
+bool runsNatively() {
+  return programCommand.size() == 1;
+}
+
 bool endedBySignal(int status, int signal) {
   return WIFSIGNALED(status) && WTERMSIG(status) == signal;
 }

@@ -106,6 +106,8 @@ bool readUntil(int fd, std::string& seen, std::string_view wanted, int waitMs = 
 void readAll(int fd, std::string& seen);
 bool exitedWith(int status, int code);
 bool runsUnderWine();
+// The program runs as it is, with no emulator or wine before it.
+bool runsNatively();
 bool endedBySignal(int status, int signal);
 // Ended as Ctrl+C ends a program: by SIGINT, or under wine with STATUS_CONTROL_C_EXIT.
 bool endedByCtrlC(int status);

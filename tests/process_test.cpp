@@ -120,6 +120,40 @@ TEST(PosixStreams, ClosedReaderEndsTheProgramBySigpipe) {
   EXPECT_TRUE(endedBySignal(status, SIGPIPE)) << status;
 }
 
+void preloadOutputFault(const char* fault) {
+  setenv("LD_PRELOAD", OUTPUT_FAULTS, 1);
+  setenv("DEAL_UNDER_OUTPUT_FAULT", fault, 1);
+}
+
+// A device that takes no byte of a write and reports no error, and a file system that reports a
+// lost write only when the file is closed, fail the run as any failed write does. The faults are
+// put into the C library by preloading, which only a program run natively takes.
+TEST(PosixStreams, AWriteThatTakesNothingOrAFailedCloseEndsWithStatusOne) {
+  if (!runsNatively()) {
+    GTEST_SKIP() << "the faults are preloaded into a program that runs natively";
+  }
+  const struct {
+    void (*prepare)();
+    Arguments arguments;
+    std::string failure;
+  } cases[] = {
+      {[] { preloadOutputFault("write-takes-nothing"); },
+       {},
+       "cannot write standard output: No space left on device"},
+      {[] { preloadOutputFault("close-fails"); },
+       {},
+       "cannot close standard output: Input/output error"},
+      {[] { preloadOutputFault("close-fails"); },
+       {"--help"},
+       "cannot close standard output: Input/output error"},
+  };
+  for (const auto& c : cases) {
+    const Finished finished = runWithFiles("5 2\n", {.prepare = c.prepare}, c.arguments);
+    EXPECT_TRUE(exitedWith(finished.status, 1)) << c.failure << ": " << finished.status;
+    EXPECT_EQ(finished.errors, "deal-under: " + c.failure + "\n");
+  }
+}
+
 // A descriptor that an earlier program left non-blocking has nothing to give yet, or no room
 // yet: the program waits for it rather than taking that for a failure.
 TEST(PosixStreams, WaitsForANonBlockingInput) {
