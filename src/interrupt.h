@@ -3,7 +3,9 @@
 #include <atomic>
 
 // Set from outside the program's own flow, by a signal handler or a console control handler,
-// when the user asks the program to stop: the number of the signal or event, 0 until then.
+// when the user asks the program to stop: 0 until then, and afterwards whatever the platform needs
+// to end the process as that interrupt would (the signal's number; on Windows the event's plus
+// one, since Ctrl+C is event 0).
 // Long work looks at it between steps and gives up, so that what is held can be written out.
 using InterruptFlag = std::atomic<int>;
 

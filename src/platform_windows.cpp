@@ -94,12 +94,13 @@ bool startHelperThread(LPTHREAD_START_ROUTINE routine) {
   return runs;
 }
 
-// Runs on a thread of its own, started with the dialogue and asleep until the interrupt, so that
-// no thread starts while the process ends. From the interrupt on it looks every FlushWatchPeriodMs.
-// A console read that began just before the interrupt waits for a whole line; it is cancelled here,
-// again at every look, since a cancel that comes before the read begins is lost. A write that
-// nobody takes cannot be cut short (under wine not even by a cancel), so the process is ended here
-// instead.
+// Runs on a thread of its own, which catchInterrupts starts before the dialogue begins and which
+// sleeps until the interrupt, so that no thread starts while the process ends. From the interrupt
+// on it looks every FlushWatchPeriodMs:
+// - a console read that began just before the interrupt would wait for a whole line, so it is
+//   cancelled, again at every look, since a cancel that comes before the read begins is lost;
+// - a write that has moved nothing for FlushPatienceMs cannot be cut short (under wine not even
+//   by a cancel), so the process is ended here instead.
 DWORD WINAPI watchFlush(void*) {
   WaitForSingleObject(interruptEvent, INFINITE);
   for (;; Sleep(FlushWatchPeriodMs)) {
