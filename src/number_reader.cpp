@@ -13,8 +13,13 @@ void refill(TypedInput& input) {
   input.next = 0;
   input.end = 0;
   while (input.end == 0 && !input.ended) {
+    // Nobody is told what to answer once the question could not be shown, so nothing is read.
     if (input.shownBeforeWaiting != nullptr) {
       showGathered(*input.shownBeforeWaiting);
+      if (input.shownBeforeWaiting->failed) {
+        input.ended = true;
+        return;
+      }
     }
     const std::ptrdiff_t got = input.device.read(input.device.context, input.buffer, InputReadSize);
     if (got <= 0) {

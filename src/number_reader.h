@@ -24,7 +24,8 @@ struct TypedInput {
 enum class ReadResult { number, notANumber, endOfInput };
 
 // Before every device read, which may wait, what `shownBeforeWaiting` (when given) gathered for
-// a terminal is shown, so that a prompt is on the screen before the program waits for its answer.
+// a terminal is shown, so that a prompt is on the screen before the program waits for its answer;
+// once that output has failed, the input ends instead.
 TypedInput openTypedInput(InputDevice device, HeldOutput* shownBeforeWaiting);
 
 // Reads one decimal number, leaving the byte after it unread. On anything but a number the

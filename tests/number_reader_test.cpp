@@ -121,4 +121,20 @@ TEST(DropLine, SkipsThroughTheLineFeedOrToTheEnd) {
   EXPECT_EQ(readNumber(input, target), ReadResult::endOfInput);
 }
 
+// At a terminal the question is shown when the read begins; one that could not be shown gets no
+// answer read.
+TEST(ReadNumber, ReadsNothingOnceTheQuestionCouldNotBeShown) {
+  MemoryOutput screen;
+  screen.room = 0;
+  MemoryInput typed{{"5\n"}};
+  HeldOutput output = openHeldOutput(deviceFor(screen, Screen::utf8Console));
+  TypedInput input = openTypedInput(deviceFor(typed), &output);
+  writeText(output, {"m = ", "m = "});
+  std::int32_t target = 99;
+  EXPECT_EQ(readNumber(input, target), ReadResult::endOfInput);
+  EXPECT_EQ(typed.readsAsked, 0u);
+  EXPECT_FALSE(input.failed);
+  EXPECT_EQ(target, 99);
+}
+
 }  // namespace
