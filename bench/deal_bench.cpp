@@ -17,22 +17,20 @@
 #include "console.h"
 #include "deal_kernels.h"
 #include "deck.h"
+#include "helpers.h"
 #include "period.h"
 
 namespace {
 
 std::unique_ptr<Deck> startingDeck(std::int32_t m) {
   auto deck = std::make_unique<Deck>();
-  for (std::int32_t i = 0; i < m; ++i) {
-    deck->cards[i] = i + 1;
-  }
+  layOutCards(deck->cards, DeckCapacity, m);
   return deck;
 }
 
 void BM_RunTrial(benchmark::State& state) {
   const auto m = static_cast<std::int32_t>(state.range(0));
   auto deck = startingDeck(m);
-  InterruptFlag noInterrupt{0};
   for (auto _ : state) {
     runTrial(*deck, m, noInterrupt);
     benchmark::DoNotOptimize(deck->cards[0]);
@@ -300,7 +298,6 @@ void BM_PlainCycleWalk(benchmark::State& state) {
 
 // The whole table, sizes and periods, into a device that discards it.
 void BM_PeriodTable(benchmark::State& state) {
-  InterruptFlag noInterrupt{0};
   for (auto _ : state) {
     ConsoleOutput output = openOutput({discard, nullptr, false, false, true});
     writePeriods(output, 1, DeckCapacity, true, noInterrupt);

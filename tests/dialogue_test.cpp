@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers.h"
 #include "memory_devices.h"
 #include "written_texts.h"
 
@@ -39,8 +40,6 @@ TEST(Texts, ShowTheSameWordsInUtf8AsInShiftJis) {
   iconv_close(decoder);
 }
 
-InterruptFlag noInterrupt{0};
-
 struct Session {
   MemoryInput input;
   MemoryOutput output;
@@ -49,7 +48,7 @@ struct Session {
 
 // The dialogue over the given device reads; `interrupt`, when given, is the flag that the
 // devices set where they are told to.
-Session converse(Session session, Screen screen, InterruptFlag& interrupt = noInterrupt) {
+Session converse(Session session, Screen screen, const InterruptFlag& interrupt = noInterrupt) {
   session.input.watched = &session.output;
   ConsoleOutput output = openOutput(deviceFor(session.output, screen));
   ConsoleInput input = openInput(deviceFor(session.input), &output);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +21,18 @@ inline const std::string tooMany =
 inline std::string trial(int k) {
   return "\r\n" + std::to_string(k) + "\x89\xF1\x96\xDA:\r\n";
 }
+// The starting deck 1..m as it is written: each card as "%5d" makes it, so that cards of five
+// digits touch and card 100000 takes six characters.
+inline std::string startingDeckAsWritten(int m) {
+  std::string cards;
+  for (int card = 1; card <= m; ++card) {
+    char field[12];
+    std::snprintf(field, sizeof field, "%5d", card);
+    cards += field;
+  }
+  return cards;
+}
+
 // What follows the last answer when the input ends: a fresh run that gets no answer.
 inline const std::string ending = "\r\n" + banner + askM + "\r\n";
 
