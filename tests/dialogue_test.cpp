@@ -190,13 +190,30 @@ TEST(Dialogue, EndsWithStatusOneWhenAReadFails) {
             banner + askM + askN + before + "    1    2" + trial(1) + "    2    1" + ending);
 }
 
+// After a failed write the dialogue runs no further trial, asks nothing more and starts no new
+// run: it asks the devices for nothing more. The answers of a second run wait in a read of their
+// own, which a dialogue that went on would ask for.
 TEST(Dialogue, EndsAtOnceWithStatusOneWhenAWriteFails) {
-  for (Screen screen : {Screen::file, Screen::utf8Console}) {
-    Session refused{{{"5 1000000\n"}}, {}, -1};
-    refused.output.room = 0;
-    const Session session = converse(refused, screen);
-    EXPECT_EQ(session.status, 1);
-    EXPECT_EQ(session.output.writesAsked, 1u);
+  // At a console the banner and the first question are shown before the first read.
+  const std::size_t firstQuestionShown =
+      converse(std::vector<std::string>{}, Screen::utf8Console).output.writes[0].size();
+  const struct {
+    Screen screen;
+    std::size_t room;
+    std::size_t writesAsked;  // the last of them failed
+  } cases[] = {
+      {Screen::file, 0, 1},                          // the first 512 bytes, during the trials
+      {Screen::utf8Console, 0, 1},                   // the first question
+      {Screen::utf8Console, firstQuestionShown, 2},  // the trials' first gathered piece
+  };
+  for (const auto& c : cases) {
+    Session refused{{{"5 1000000\n", "3 1\n"}}, {}, -1};
+    refused.output.room = c.room;
+    const Session session = converse(refused, c.screen);
+    EXPECT_EQ(session.status, 1) << c.room;
+    EXPECT_EQ(session.output.writesAsked, c.writesAsked) << c.room;
+    EXPECT_EQ(session.input.readsAsked, 1u) << c.room;
+    EXPECT_EQ(session.input.reads.size(), 1u) << c.room;  // the second run's answers, untouched
   }
 }
 
