@@ -4,15 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "process_harness.h"
@@ -28,65 +23,9 @@ std::vector<int> interruptSignals() {
   return {SIGINT, SIGTERM, SIGHUP};
 }
 
-bool endedBy(int status, int signal) {
-  return signal == SIGINT ? endedByCtrlC(status) : endedBySignal(status, signal);
-}
-
-std::string howItEnded(int status) {
-  if (WIFEXITED(status)) {
-    return "exited with status " + std::to_string(WEXITSTATUS(status));
-  }
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
-    // Wine's server also kills a process that is slow to go once its last thread has ended.
-    return "killed: still running after the test's patience, or slow to go under wine";
-  }
-  if (WIFSIGNALED(status)) {
-    return std::string("ended by ") + strsignal(WTERMSIG(status));
-  }
-  return "status " + std::to_string(status);
-}
-
-// Reads what the program writes until it closes its output, keeping only the first `kept` bytes
-// in `seen`. False when it is still writing after PatienceMs: a program that does not notice the
-// interrupt writes for minutes, while how much one that does writes before it notices depends on
-// how soon the system hands it the interrupt (under wine, a thread of its own on a busy machine).
-bool readToEnd(int fd, std::string& seen, std::size_t kept) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs);
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd ready{fd, POLLIN, 0};
-    char block[4096];
-    if (poll(&ready, 1, PatienceMs) <= 0) {
-      return false;
-    }
-    const ssize_t got = read(fd, block, sizeof block);
-    if (got <= 0) {
-      return got == 0;
-    }
-    const std::size_t room = kept - std::min(kept, seen.size());
-    seen.append(block, std::min(room, static_cast<std::size_t>(got)));
-  }
-  return false;
-}
-
-std::size_t bytesIn(int pipeEnd) {
-  int count = 0;
-  return ioctl(pipeEnd, FIONREAD, &count) == 0 ? static_cast<std::size_t>(count) : 0;
-}
-
 // The program on a run far longer than a pipe holds, its output into a pipe that nobody reads:
 // once it has filled the pipe and sleeps, it waits in a write that will never end.
-PipedRun startBlockedWriting(void (*prepare)() = nullptr) {
-  const PipedRun run = startIntoPipe("50000 2\n", false, prepare);
-  for (int waited = 0; run.pid != -1 && bytesIn(run.output) < 32 * 1024; waited += 10) {
-    if (waited > PatienceMs) {
-      ADD_FAILURE() << "the pipe never filled: " << bytesIn(run.output) << " bytes";
-      break;
-    }
-    usleep(10 * 1000);
-  }
-  EXPECT_TRUE(staysAsleep(run.pid));
-  return run;
-}
+const Launch blockedWriting{.typed = "50000 2\n", .output = Output::pipe};
 
 // Stopped, the program takes the signals sent to it only once it goes on, all together and the
 // lower-numbered first, whatever the time between them.
@@ -114,14 +53,14 @@ TEST(Interrupts, EndARunOfTrialsOfNoCards) {
   constexpr std::size_t Kept = 1024 * 1024;
   for (const std::string answers : {"0 2147483647", "-5 2147483647"}) {
     for (int signal : interruptSignals()) {
-      const PipedRun run = startIntoPipe(answers + "\n", false);
-      ASSERT_NE(run.pid, -1);
+      Process run({.typed = answers + "\n", .output = Output::pipe});
+      ASSERT_TRUE(run.started()) << run.problem;
       std::string seen;
       const bool underWay = readUntil(run.output, seen, trial(3));
       kill(run.pid, signal);
       const bool ended = underWay && readToEnd(run.output, seen, Kept);
-      close(run.output);
-      const int status = waitOrKill(run.pid);
+      run.stopReading();
+      const int status = run.waitOrKill();
       EXPECT_TRUE(underWay) << answers << ": " << seen;
       EXPECT_TRUE(ended) << answers << ", signal " << signal << ": still writing";
       EXPECT_TRUE(endedBy(status, signal))
@@ -138,11 +77,11 @@ TEST(Interrupts, EndARunOfTrialsOfNoCards) {
 // still ends it, by that interrupt: the flush gives up on an output that takes nothing.
 TEST(Interrupts, EndAWriteThatNobodyTakes) {
   for (int signal : interruptSignals()) {
-    const PipedRun run = startBlockedWriting();
-    ASSERT_NE(run.pid, -1);
+    Process run(blockedWriting);
+    ASSERT_TRUE(run.started()) << run.problem;
+    ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
     kill(run.pid, signal);
-    const int status = waitOrKill(run.pid);
-    close(run.output);
+    const int status = run.waitOrKill();
     EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << howItEnded(status);
   }
 }
@@ -150,16 +89,13 @@ TEST(Interrupts, EndAWriteThatNobodyTakes) {
 // Waiting for more on a pipe that stays open, the program ends at Ctrl+C without more input,
 // and its file holds everything up to and including the question.
 TEST(Interrupts, CtrlCEndsAWaitOnAPipe) {
-  WaitingRun run;
-  startWaiting(run, "5 2\n");
-  for (int waited = 0; bytesIn(run.typing) > 0 && waited < PatienceMs; waited += 10) {
-    usleep(10 * 1000);
-  }
-  ASSERT_TRUE(waitsForInput(run.pid));
+  Process run({.typed = "5 2\n", .input = Input::pipe});
+  ASSERT_TRUE(run.started()) << run.problem;
+  ASSERT_TRUE(waitsForInput(run));
   kill(run.pid, SIGINT);
-  const int status = waitOrKill(run.pid);
+  const int status = run.waitOrKill();
   EXPECT_TRUE(endedByCtrlC(status)) << howItEnded(status);
-  EXPECT_EQ(contentsOf(run.outputPath), fiveCardsTwoTrialsThenWaiting);
+  EXPECT_EQ(run.written(), fiveCardsTwoTrialsThenWaiting);
 }
 
 // While the first interrupt's flush waits on an output that takes nothing, a second one of
@@ -171,14 +107,14 @@ TEST(PosixInterrupts, ASecondOfAnotherKindEndsTheProgramByItself) {
     int second;  // the higher-numbered, so that it comes second
   } cases[] = {{SIGHUP, SIGINT}, {SIGINT, SIGTERM}, {SIGHUP, SIGTERM}};
   for (const auto& c : cases) {
-    const PipedRun run = startBlockedWriting();
-    ASSERT_NE(run.pid, -1);
+    Process run(blockedWriting);
+    ASSERT_TRUE(run.started()) << run.problem;
+    ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
     stop(run.pid);
     kill(run.pid, c.first);
     kill(run.pid, c.second);
     kill(run.pid, SIGCONT);
-    const int status = waitOrKill(run.pid);
-    close(run.output);
+    const int status = run.waitOrKill();
     EXPECT_TRUE(endedBy(status, c.second))
         << c.first << " then " << c.second << ": " << howItEnded(status);
   }
@@ -189,29 +125,32 @@ TEST(PosixInterrupts, ASecondOfAnotherKindEndsTheProgramByItself) {
 // stopped, so that the flush meets the closed pipe.
 TEST(PosixInterrupts, AReaderThatLeavesDuringTheFlushLeavesTheEndToTheInterrupt) {
   for (int signal : interruptSignals()) {
-    const PipedRun run = startBlockedWriting();
-    ASSERT_NE(run.pid, -1);
+    Process run(blockedWriting);
+    ASSERT_TRUE(run.started()) << run.problem;
+    ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
     stop(run.pid);
     kill(run.pid, signal);
-    close(run.output);
+    run.stopReading();
     kill(run.pid, SIGCONT);
-    const int status = waitOrKill(run.pid);
+    const int status = run.waitOrKill();
     EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << howItEnded(status);
   }
 }
 
 // A parent may start the program with signals blocked; the flush still gives up in the end.
 TEST(PosixInterrupts, EndAWriteThatNobodyTakesWhateverSignalsTheParentBlocked) {
-  const PipedRun run = startBlockedWriting([] {
+  Launch blockedWithSignalsBlocked = blockedWriting;
+  blockedWithSignalsBlocked.prepare = [] {
     sigset_t all;
     sigfillset(&all);
     sigdelset(&all, SIGTERM);
     sigprocmask(SIG_SETMASK, &all, nullptr);
-  });
-  ASSERT_NE(run.pid, -1);
+  };
+  Process run(blockedWithSignalsBlocked);
+  ASSERT_TRUE(run.started()) << run.problem;
+  ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
   kill(run.pid, SIGTERM);
-  const int status = waitOrKill(run.pid);
-  close(run.output);
+  const int status = run.waitOrKill();
   EXPECT_TRUE(endedBy(status, SIGTERM)) << howItEnded(status);
 }
 

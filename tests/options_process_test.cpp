@@ -6,9 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "process_harness.h"
 
 namespace {
@@ -27,7 +24,7 @@ std::string nativeLines(std::string_view text) {
 }
 
 TEST(Help, IsPlainAsciiInShortNativeLines) {
-  const Finished help = runWithFiles("", {}, {"--help"});
+  const Finished help = runToTheEnd({.arguments = {"--help"}});
   EXPECT_TRUE(exitedWith(help.status, 0)) << help.status;
   EXPECT_EQ(help.errors, "");
   EXPECT_TRUE(help.output.starts_with(nativeLines("Usage: deal-under [OPTION]...\n")))
@@ -52,10 +49,10 @@ TEST(Help, IsPlainAsciiInShortNativeLines) {
 }
 
 TEST(Help, IsTheSameHoweverAskedFor) {
-  const std::string help = runWithFiles("", {}, {"--help"}).output;
+  const std::string help = runToTheEnd({.arguments = {"--help"}}).output;
   const Arguments askings[] = {{"-h"}, {"/?"}, {"--he"}, {"--utf8", "--help"}, {"5", "-h"}};
   for (const Arguments& arguments : askings) {
-    const Finished finished = runWithFiles("", {}, arguments);
+    const Finished finished = runToTheEnd({.arguments = arguments});
     EXPECT_EQ(finished.output, help) << arguments[0];
     EXPECT_TRUE(exitedWith(finished.status, 0)) << arguments[0];
   }
@@ -63,7 +60,7 @@ TEST(Help, IsTheSameHoweverAskedFor) {
 
 TEST(Version, NamesTheProjectsVersionAndTheLicence) {
   for (const char* asked : {"--version", "--vers"}) {
-    const Finished finished = runWithFiles("", {}, {asked});
+    const Finished finished = runToTheEnd({.arguments = {asked}});
     EXPECT_EQ(finished.output,
               nativeLines("deal-under " DEAL_UNDER_VERSION "\n"
                           "Copyright (C) 2026 the deal-under authors.\n"
@@ -73,30 +70,6 @@ TEST(Version, NamesTheProjectsVersionAndTheLicence) {
     EXPECT_EQ(finished.errors, "");
     EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
   }
-}
-
-// The program's input is a pipe that holds an answer, which a refused program must leave there.
-Finished runRefused(const Arguments& arguments, std::string& unread) {
-  int toProgram[2];
-  EXPECT_EQ(pipe2(toProgram, O_CLOEXEC), 0);
-  EXPECT_EQ(write(toProgram[1], "5 2\n", 4), 4);
-  close(toProgram[1]);
-  const std::string outputPath = temporaryFile("");
-  const std::string errorsPath = temporaryFile("");
-  const int out = open(outputPath.c_str(), O_WRONLY | O_CLOEXEC);
-  const int errors = open(errorsPath.c_str(), O_WRONLY | O_CLOEXEC);
-  const pid_t pid = start(toProgram[0], out, errors, nullptr, arguments);
-  close(out);
-  close(errors);
-  const int status = waitFor(pid);
-  unread.clear();
-  makeNonBlocking(toProgram[0]);
-  readMore(toProgram[0], unread, 0);
-  close(toProgram[0]);
-  const Finished finished{contentsOf(outputPath), contentsOf(errorsPath), status};
-  unlink(outputPath.c_str());
-  unlink(errorsPath.c_str());
-  return finished;
 }
 
 TEST(Refusals, SayWhyInGnuWordsThenEndWithStatusTwoHavingReadNothing) {
@@ -118,13 +91,14 @@ TEST(Refusals, SayWhyInGnuWordsThenEndWithStatusTwoHavingReadNothing) {
       {{"--period", "1-2-3"}, "invalid deck size '1-2-3" + badSize},
   };
   for (const auto& c : cases) {
-    std::string unread;
-    const Finished finished = runRefused(c.arguments, unread);
+    // An answer waits in the input pipe, where a refused program must leave it.
+    const Finished finished =
+        runToTheEnd({.typed = "5 2\n", .input = Input::pipe, .arguments = c.arguments});
     EXPECT_TRUE(exitedWith(finished.status, 2)) << c.why << ": " << finished.status;
     EXPECT_EQ(finished.output, "") << c.why;
     EXPECT_EQ(finished.errors, nativeLines("deal-under: " + c.why +
                                            "\nTry 'deal-under --help' for more information.\n"));
-    EXPECT_EQ(unread, "5 2\n") << c.why;
+    EXPECT_EQ(finished.unread, "5 2\n") << c.why;
   }
 }
 
@@ -140,7 +114,7 @@ TEST(LinuxText, FileGetsUtf8WithLineFeeds) {
        asLinuxText(banner + askM + notANumber + askM + askN + before + "    1" + ending)},
   };
   for (const auto& c : cases) {
-    const Finished finished = runWithFiles(c.typed, {}, c.arguments);
+    const Finished finished = runToTheEnd({.typed = c.typed, .arguments = c.arguments});
     EXPECT_EQ(finished.output, c.written);
     EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
   }
@@ -162,7 +136,7 @@ TEST(Periods, WriteOneLineForEachDeckSize) {
       {{"--period", "8-8"}, "8 4\r\n"},
   };
   for (const auto& c : cases) {
-    const Finished finished = runWithFiles("", {}, c.arguments);
+    const Finished finished = runToTheEnd({.arguments = c.arguments});
     EXPECT_EQ(finished.output, c.written) << c.arguments[0];
     EXPECT_EQ(finished.errors, "");
     EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
@@ -173,14 +147,13 @@ TEST(Periods, WriteOneLineForEachDeckSize) {
 // program ends by the signal. The test reads no more than the first piece before the signal, so
 // the program cannot have finished the range by then.
 TEST(PosixPeriods, AnInterruptWritesOutTheLinesSoFarThenEndsTheProgram) {
-  const PipedRun run = startIntoPipe("", false, nullptr, {"--period", "1-100000"});
-  ASSERT_NE(run.pid, -1);
+  Process run({.output = Output::pipe, .arguments = {"--period", "1-100000"}});
+  ASSERT_TRUE(run.started()) << run.problem;
   std::string seen;
   ASSERT_TRUE(readMore(run.output, seen, PatienceMs));
   kill(run.pid, SIGTERM);
-  readAll(run.output, seen);
-  close(run.output);
-  const int status = waitFor(run.pid);
+  EXPECT_TRUE(readToEnd(run.output, seen));
+  const int status = run.wait();
   EXPECT_TRUE(endedBySignal(status, SIGTERM)) << status;
   EXPECT_EQ(seen.substr(0, oneToTenCrLf.size()), oneToTenCrLf);
   // Whole lines, each naming the next deck size.
@@ -199,16 +172,16 @@ TEST(PosixPeriods, AnInterruptWritesOutTheLinesSoFarThenEndsTheProgram) {
 class TerminalAskedForLinuxText : public TerminalInLocale {};
 
 TEST_P(TerminalAskedForLinuxText, ShowsTheDialogueAsWithout) {
-  TerminalSession session(GetParam(), nullptr, nullptr, {"--utf8"});
-  ASSERT_GT(session.pid, 0);
+  TerminalSession session({.input = Input::terminal,
+                           .output = Output::terminal,
+                           .arguments = {"--utf8"},
+                           .locale = GetParam()});
+  ASSERT_TRUE(session.started()) << session.problem;
   ASSERT_TRUE(session.shows("Ctrl+Cで終了します")) << session.screenTail();
   ASSERT_TRUE(session.shows("カード枚数：m =")) << session.screenTail();
   session.letTheConsoleSettle();
   ASSERT_TRUE(session.type("5 2\r"));
-  for (std::string_view line : {"試行前：", "    1    2    3    4    5",
-                                "2回目:", "    4    3    1    5    2", "カード枚数：m ="}) {
-    EXPECT_TRUE(session.shows(line)) << line << "\n" << session.screenTail();
-  }
+  EXPECT_TRUE(session.showsFiveCardsTwoTrials());
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, TerminalAskedForLinuxText, testing::ValuesIn(TerminalLocales),
@@ -217,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(Locales, TerminalAskedForLinuxText, testing::ValuesIn(T
 TEST(Options, FailedWritesEndWithStatusOneAndSayWhy) {
   const Arguments cases[] = {{"--help"}, {"--version"}, {"--period", "52"}};
   for (const Arguments& arguments : cases) {
-    const Finished finished = runWithFiles("", {.output = "/dev/full"}, arguments);
+    const Finished finished =
+        runToTheEnd({.output = Output::path, .outputPath = "/dev/full", .arguments = arguments});
     EXPECT_TRUE(exitedWith(finished.status, 1)) << arguments[0] << ": " << finished.status;
     EXPECT_TRUE(toldOneFailure(finished.errors, "cannot write standard output")) << finished.errors;
   }
