@@ -455,6 +455,10 @@ SignalSets signalsOf(pid_t pid) {
   return sets;
 }
 
+bool tookSignal(pid_t pid, int signal) {
+  return waitUntil([&] { return !holds(signalsOf(pid).pending, signal); });
+}
+
 std::size_t runLength(int m, int n) {
   const std::size_t deckWidth = 5 * static_cast<std::size_t>(m) + (m == 100000 ? 1 : 0);
   std::size_t length = banner.size() + askM.size() + askN.size() + before.size() + deckWidth;

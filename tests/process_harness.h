@@ -194,6 +194,9 @@ SignalSets signalsOf(pid_t pid);
 inline bool holds(unsigned long long set, int signal) {
   return (set >> (signal - 1) & 1) != 0;
 }
+// Waits until `signal`, sent to the process, is no longer pending: it has been delivered, or
+// dropped as ignored.
+bool tookSignal(pid_t pid, int signal);
 
 // The length of one run's output, cards 1..m in every deck, up to the end of the input.
 std::size_t runLength(int m, int n);

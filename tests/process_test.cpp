@@ -81,12 +81,14 @@ TEST(Pipes, PromptsAreHeldUntilTheInputEnds) {
     Process run({.input = Input::pipe, .output = Output::pipe, .arguments = c.arguments});
     ASSERT_TRUE(run.started()) << run.problem;
 
+    // Once the program has read an answer and sleeps waiting for the next, what it meant to
+    // show before that wait would be in the pipe.
+    for (std::string_view answer : {"5\n", "2\n"}) {
+      ASSERT_TRUE(run.give(answer));
+      ASSERT_TRUE(waitsForInput(run)) << answer;
+      EXPECT_EQ(bytesIn(run.output), 0u) << "shown before the input ended, at " << answer;
+    }
     std::string seen;
-    ASSERT_TRUE(run.give("5\n"));
-    EXPECT_FALSE(readUntil(run.output, seen, "=", 1000));
-    ASSERT_TRUE(run.give("2\n"));
-    EXPECT_FALSE(readUntil(run.output, seen, "=", 1000));
-    EXPECT_EQ(seen, "");
     run.endInput();
     EXPECT_TRUE(readToEnd(run.output, seen));
     EXPECT_EQ(seen, c.written);
@@ -97,7 +99,8 @@ TEST(Pipes, PromptsAreHeldUntilTheInputEnds) {
 TEST(PosixStreams, WaitsForANonBlockingOutputToDrain) {
   Process run({.typed = "1000 200\n", .output = Output::nonBlockingPipe});
   ASSERT_TRUE(run.started()) << run.problem;
-  usleep(300 * 1000);  // long enough for the pipe to fill
+  // Nobody reads until the program has met the full pipe and waits for room.
+  ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
   std::string seen;
   EXPECT_TRUE(readToEnd(run.output, seen));
   EXPECT_EQ(seen.size(), runLength(1000, 200));
@@ -118,7 +121,8 @@ TEST(PosixStreams, ClosedReaderEndsTheProgramBySigpipe) {
 TEST(PosixStreams, WaitsForANonBlockingInput) {
   Process run({.input = Input::pipe, .prepare = [] { makeNonBlocking(STDIN_FILENO); }});
   ASSERT_TRUE(run.started()) << run.problem;
-  usleep(300 * 1000);
+  // The answer comes only once the program has met the empty pipe and waits for it.
+  ASSERT_TRUE(waitsForInput(run));
   ASSERT_TRUE(run.give("5 2\n"));
   run.endInput();
   EXPECT_TRUE(exitedWith(run.wait(), 0));
@@ -146,7 +150,9 @@ TEST(PosixSignals, AnIgnoredHangupStaysIgnored) {
   ASSERT_TRUE(run.started()) << run.problem;
   ASSERT_TRUE(waitsForInput(run));
   kill(run.pid, SIGHUP);
-  usleep(200 * 1000);
+  // Delivered or dropped, the hangup has left the program waiting for its answer.
+  ASSERT_TRUE(tookSignal(run.pid, SIGHUP));
+  ASSERT_TRUE(waitsForInput(run));
   ASSERT_EQ(waitpid(run.pid, nullptr, WNOHANG), 0);
   ASSERT_TRUE(run.give("1 0\n"));
   run.endInput();
