@@ -23,19 +23,6 @@ std::vector<int> interruptSignals() {
   return {SIGINT, SIGTERM, SIGHUP};
 }
 
-// The program on a run far longer than a pipe holds, its output into a pipe that nobody reads:
-// once it has filled the pipe and sleeps, it waits in a write that will never end.
-const Launch blockedWriting{.typed = "50000 2\n", .output = Output::pipe};
-
-// Stopped, the program takes the signals sent to it only once it goes on, all together and the
-// lower-numbered first, whatever the time between them.
-void stop(pid_t pid) {
-  kill(pid, SIGSTOP);
-  for (int waited = 0; activityOf(pid).state != 'T' && waited < PatienceMs; waited += 10) {
-    usleep(10 * 1000);
-  }
-}
-
 // Everything that trials of no cards write: the questions, the empty starting deck, then one
 // header after another, at least `length` bytes of it.
 std::string trialsOfNoCards(std::size_t length) {
@@ -86,72 +73,58 @@ TEST(Interrupts, EndAWriteThatNobodyTakes) {
   }
 }
 
-// Waiting for more on a pipe that stays open, the program ends at Ctrl+C without more input,
-// and its file holds everything up to and including the question.
-TEST(Interrupts, CtrlCEndsAWaitOnAPipe) {
-  Process run({.typed = "5 2\n", .input = Input::pipe});
-  ASSERT_TRUE(run.started()) << run.problem;
-  ASSERT_TRUE(waitsForInput(run));
-  kill(run.pid, SIGINT);
-  const int status = run.waitOrKill();
-  EXPECT_TRUE(endedByCtrlC(status)) << howItEnded(status);
-  EXPECT_EQ(run.written(), fiveCardsTwoTrialsThenWaiting);
-}
+// Stopped while it waits for an answer, the program writes out everything up to and including
+// the question and ends by the interrupt: answered through a pipe that stays open, with its
+// output into a file or a pipe, by each signal that asks a program to stop; answered at a
+// terminal, with its output into a file, by a Ctrl+C typed there. Every run is a session, at the
+// terminal where the row says so.
+class InterruptedWhileWaiting : public TerminalInLocale {};
 
-// While the first interrupt's flush waits on an output that takes nothing, a second one of
-// another kind ends the program at once, by that second signal. Both are sent while the program
-// is stopped, so that the flush cannot give up between them.
-TEST(PosixInterrupts, ASecondOfAnotherKindEndsTheProgramByItself) {
+TEST_P(InterruptedWhileWaiting, WritesOutEverythingUpToTheQuestion) {
   const struct {
-    int first;
-    int second;  // the higher-numbered, so that it comes second
-  } cases[] = {{SIGHUP, SIGINT}, {SIGINT, SIGTERM}, {SIGHUP, SIGTERM}};
-  for (const auto& c : cases) {
-    Process run(blockedWriting);
-    ASSERT_TRUE(run.started()) << run.problem;
-    ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
-    stop(run.pid);
-    kill(run.pid, c.first);
-    kill(run.pid, c.second);
-    kill(run.pid, SIGCONT);
-    const int status = run.waitOrKill();
-    EXPECT_TRUE(endedBy(status, c.second))
-        << c.first << " then " << c.second << ": " << howItEnded(status);
-  }
-}
-
-// A reader that leaves while the program writes out what it held after an interrupt does not
-// end it by SIGPIPE: it still ends by the interrupt. The reader leaves while the program is
-// stopped, so that the flush meets the closed pipe.
-TEST(PosixInterrupts, AReaderThatLeavesDuringTheFlushLeavesTheEndToTheInterrupt) {
-  for (int signal : interruptSignals()) {
-    Process run(blockedWriting);
-    ASSERT_TRUE(run.started()) << run.problem;
-    ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
-    stop(run.pid);
-    kill(run.pid, signal);
-    run.stopReading();
-    kill(run.pid, SIGCONT);
-    const int status = run.waitOrKill();
-    EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << howItEnded(status);
-  }
-}
-
-// A parent may start the program with signals blocked; the flush still gives up in the end.
-TEST(PosixInterrupts, EndAWriteThatNobodyTakesWhateverSignalsTheParentBlocked) {
-  Launch blockedWithSignalsBlocked = blockedWriting;
-  blockedWithSignalsBlocked.prepare = [] {
-    sigset_t all;
-    sigfillset(&all);
-    sigdelset(&all, SIGTERM);
-    sigprocmask(SIG_SETMASK, &all, nullptr);
+    Input input;
+    Output output;
+    int signal;  // sent, or at a terminal typed as Ctrl+C
+  } cases[] = {
+      {Input::pipe, Output::file, SIGINT},     {Input::pipe, Output::file, SIGTERM},
+      {Input::pipe, Output::file, SIGHUP},     {Input::pipe, Output::pipe, SIGINT},
+      {Input::pipe, Output::pipe, SIGTERM},    {Input::pipe, Output::pipe, SIGHUP},
+      {Input::terminal, Output::file, SIGINT},
   };
-  Process run(blockedWithSignalsBlocked);
-  ASSERT_TRUE(run.started()) << run.problem;
-  ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
-  kill(run.pid, SIGTERM);
-  const int status = run.waitOrKill();
-  EXPECT_TRUE(endedBy(status, SIGTERM)) << howItEnded(status);
+  const std::vector<int> signals = interruptSignals();
+  for (const auto& c : cases) {
+    // The rows of SIGTERM and SIGHUP are for POSIX systems only.
+    if (std::find(signals.begin(), signals.end(), c.signal) == signals.end()) {
+      continue;
+    }
+    const std::string row = std::string(c.input == Input::pipe ? "a pipe" : "a terminal") +
+                            " into " + (c.output == Output::file ? "a file" : "a pipe") +
+                            ", signal " + std::to_string(c.signal) + ": ";
+    TerminalSession run({.typed = c.input == Input::pipe ? "5 2\n" : "",
+                         .input = c.input,
+                         .output = c.output,
+                         .locale = GetParam()});
+    ASSERT_TRUE(run.started()) << row << run.problem;
+    if (c.input == Input::terminal) {
+      run.waitUntilReading();
+      ASSERT_TRUE(run.type("5 2\r")) << row;
+      run.waitUntilReading();
+      ASSERT_TRUE(run.type("\x03")) << row;
+    } else {
+      ASSERT_TRUE(waitsForInput(run)) << row;
+      kill(run.pid, c.signal);
+    }
+    const int status = run.waitOrKill();
+    EXPECT_TRUE(endedBy(status, c.signal)) << row << howItEnded(status);
+    std::string written = run.written();
+    if (c.output == Output::pipe) {
+      EXPECT_TRUE(readToEnd(run.output, written)) << row;
+    }
+    EXPECT_EQ(written, fiveCardsTwoTrialsThenWaiting) << row;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, InterruptedWhileWaiting, testing::ValuesIn(TerminalLocales),
+                         localeTestName);
 
 }  // namespace

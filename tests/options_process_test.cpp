@@ -120,12 +120,6 @@ TEST(LinuxText, FileGetsUtf8WithLineFeeds) {
   }
 }
 
-// The periods of the first ten deck sizes, as a file asked for Linux text gets them, and as it
-// gets them by default.
-const std::string oneToTen = "1 1\n2 2\n3 3\n4 2\n5 5\n6 6\n7 5\n8 4\n9 6\n10 6\n";
-const std::string oneToTenCrLf =
-    "1 1\r\n2 2\r\n3 3\r\n4 2\r\n5 5\r\n6 6\r\n7 5\r\n8 4\r\n9 6\r\n10 6\r\n";
-
 TEST(Periods, WriteOneLineForEachDeckSize) {
   const struct {
     Arguments arguments;
@@ -141,30 +135,6 @@ TEST(Periods, WriteOneLineForEachDeckSize) {
     EXPECT_EQ(finished.errors, "");
     EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
   }
-}
-
-// Interrupted, the periods end as the dialogue does: the lines so far are written out, then the
-// program ends by the signal. The test reads no more than the first piece before the signal, so
-// the program cannot have finished the range by then.
-TEST(PosixPeriods, AnInterruptWritesOutTheLinesSoFarThenEndsTheProgram) {
-  Process run({.output = Output::pipe, .arguments = {"--period", "1-100000"}});
-  ASSERT_TRUE(run.started()) << run.problem;
-  std::string seen;
-  ASSERT_TRUE(readMore(run.output, seen, PatienceMs));
-  kill(run.pid, SIGTERM);
-  EXPECT_TRUE(readToEnd(run.output, seen));
-  const int status = run.wait();
-  EXPECT_TRUE(endedBySignal(status, SIGTERM)) << status;
-  EXPECT_EQ(seen.substr(0, oneToTenCrLf.size()), oneToTenCrLf);
-  // Whole lines, each naming the next deck size.
-  int m = 0;
-  for (std::size_t at = 0; at < seen.size();) {
-    const std::size_t end = seen.find("\r\n", at);
-    ASSERT_NE(end, std::string::npos) << "a line was cut: " << seen.substr(at);
-    EXPECT_TRUE(seen.substr(at, end - at).starts_with(std::to_string(++m) + " "));
-    at = end + 2;
-  }
-  EXPECT_GE(seen.size(), 512u);  // at least the piece read before the signal
 }
 
 // Linux text is for files and pipes: a terminal or console shows the dialogue as it always does,

@@ -560,6 +560,25 @@ testing::AssertionResult TerminalSession::showsFiveCardsTwoTrials() {
   return testing::AssertionSuccess();
 }
 
+testing::AssertionResult TerminalSession::answersFiveCardsTwoTrials() {
+  const auto notShown = [&](std::string_view text) {
+    return testing::AssertionFailure() << "not shown: \"" << text << "\"; " << screenTail();
+  };
+  for (std::string_view prompt : {"Ctrl+Cで終了します", "カード枚数：m ="}) {
+    if (!shows(prompt)) {
+      return notShown(prompt);
+    }
+  }
+  letTheConsoleSettle();
+  if (!type("5\r") || !shows("試行回数：n =")) {
+    return notShown("試行回数：n =");
+  }
+  if (!type("2\r")) {
+    return testing::AssertionFailure() << "cannot type at the terminal";
+  }
+  return showsFiveCardsTwoTrials();
+}
+
 // Wine's console leaves line mode only once the program first reads; from then on, as for a
 // native program, the program waits once it has read what was typed and sleeps.
 void TerminalSession::waitUntilReading() {

@@ -108,6 +108,10 @@ struct Finished {
   std::string unread;  // what was left of a pipe's input
 };
 
+// The program on a run far longer than a pipe holds, its output into a pipe that nobody reads:
+// once it has filled the pipe and sleeps, it waits in a write that will never end.
+inline const Launch blockedWriting{.typed = "50000 2\n", .output = Output::pipe};
+
 // Starts the program, ends its input, reads its output to the end and waits for it.
 Finished runToTheEnd(const Launch& launch);
 
@@ -126,6 +130,9 @@ struct TerminalSession : Process {
   // Whether the screen goes on with the run of five cards and two trials, its answers given, and
   // the next question.
   testing::AssertionResult showsFiveCardsTwoTrials();
+  // Answers 5 and 2, each at its own prompt, and whether the whole run and the next question were
+  // shown.
+  testing::AssertionResult answersFiveCardsTwoTrials();
   // Waits until the program has read what was typed last and waits for more.
   void waitUntilReading();
   // Wine's console, which draws through control sequences, takes the terminal out of line mode
