@@ -18,6 +18,7 @@
 #include "deal_kernels.h"
 #include "deck.h"
 #include "held_output.h"
+#include "helpers.h"
 #include "number_reader.h"
 #include "period.h"
 #include "records.h"
@@ -27,16 +28,13 @@ namespace {
 
 std::unique_ptr<Deck> startingDeck(std::int32_t m) {
   auto deck = std::make_unique<Deck>();
-  for (std::int32_t i = 0; i < m; ++i) {
-    deck->cards[i] = i + 1;
-  }
+  layOutCards(deck->cards, DeckCapacity, m);
   return deck;
 }
 
 void BM_RunTrial(benchmark::State& state) {
   const auto m = static_cast<std::int32_t>(state.range(0));
   auto deck = startingDeck(m);
-  InterruptFlag noInterrupt{0};
   for (auto _ : state) {
     runTrial(*deck, m, noInterrupt);
     benchmark::DoNotOptimize(deck->cards[0]);
@@ -311,7 +309,6 @@ void BM_PlainCycleWalk(benchmark::State& state) {
 
 // The whole table, sizes and periods, into a device that discards it.
 void BM_PeriodTable(benchmark::State& state) {
-  InterruptFlag noInterrupt{0};
   for (auto _ : state) {
     HeldOutput output = openHeldOutput(discardingFile);
     writePeriods(output, 1, DeckCapacity, true, noInterrupt);

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "helpers.h"
 #include "memory_devices.h"
+#include "written_texts.h"
 
 namespace {
 
@@ -49,18 +50,12 @@ TEST(WriteCard, RightAlignsInFiveCharactersAndNeverCuts) {
 // deck, written as one deck, is what "%5d" makes of it.
 TEST(WriteCard, EveryCardOfTheLargestDeckAsPrintfWritesIt) {
   std::vector<std::int32_t> deck(100000);
-  std::string expected;
-  for (std::int32_t card = 1; card <= 100000; ++card) {
-    deck[card - 1] = card;
-    char field[8];
-    std::snprintf(field, sizeof field, "%5d", card);
-    expected += field;
-  }
+  layOutCards(deck.data(), 100000, 100000);
   MemoryOutput memory;
   HeldOutput output = openHeldOutput(deviceFor(memory, Screen::file));
   writeCards(output, deck.data(), 100000);
   writeOutHeld(output);
-  EXPECT_EQ(memory.delivered(), expected);
+  EXPECT_EQ(memory.delivered(), startingDeckAsWritten(100000));
 }
 
 TEST(WriteText, PutsTheNumberInPlaceOfItsSlot) {

@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "deck.h"
+#include "helpers.h"
 
 namespace {
-
-constexpr std::int32_t Guard = -7;
 
 // Slots past the deck that are compared with it: a block kernel that stores a whole block past
 // the deck's last card shows there.
@@ -50,10 +49,7 @@ class BlockKernel : public EveryKernel {};
 // card moved to the wrong slot shows), in the deck and in its reference alike.
 void layOut(std::int32_t* cards, std::int32_t* reference, std::int32_t slots, std::int32_t m,
             std::mt19937& random) {
-  std::fill(cards, cards + slots, Guard);
-  for (std::int32_t i = 0; i < m; ++i) {
-    cards[i] = i + 1;
-  }
+  layOutCards(cards, slots, m);
   std::shuffle(cards, cards + std::max(m, 0), random);
   std::copy(cards, cards + slots, reference);
 }

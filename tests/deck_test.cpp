@@ -10,19 +10,14 @@
 #include <random>
 #include <vector>
 
+#include "helpers.h"
+
 namespace {
 
-// The deck is too large for a test's stack; slots past m hold a guard value.
-constexpr std::int32_t Guard = -7;
-
-InterruptFlag noInterrupt{0};
-
+// The deck is too large for a test's stack; slots past m hold guards.
 std::unique_ptr<Deck> startingDeck(std::int32_t m) {
   auto deck = std::make_unique<Deck>();
-  std::fill(std::begin(deck->cards), std::end(deck->cards), Guard);
-  for (std::int32_t i = 0; i < m; ++i) {
-    deck->cards[i] = i + 1;
-  }
+  layOutCards(deck->cards, DeckCapacity, m);
   return deck;
 }
 
@@ -31,8 +26,7 @@ std::vector<std::int32_t> cardsOf(const Deck& deck, std::int32_t m) {
 }
 
 bool guardsIntact(const Deck& deck, std::int32_t from) {
-  return std::all_of(deck.cards + std::max(from, 0), std::end(deck.cards),
-                     [](std::int32_t card) { return card == Guard; });
+  return ::guardsIntact(deck.cards, from, DeckCapacity);
 }
 
 // The trial done with real cards: top card onto the table, next under the deck, until the

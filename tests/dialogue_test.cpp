@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers.h"
 #include "memory_devices.h"
 #include "texts.h"
 #include "written_texts.h"
@@ -40,8 +41,6 @@ TEST(Texts, ShowTheSameWordsInUtf8AsInShiftJis) {
   iconv_close(decoder);
 }
 
-InterruptFlag noInterrupt{0};
-
 struct Session {
   MemoryInput input;
   MemoryOutput output;
@@ -50,7 +49,7 @@ struct Session {
 
 // The dialogue over the given device reads; `interrupt`, when given, is the flag that the
 // devices set where they are told to.
-Session converse(Session session, Screen screen, InterruptFlag& interrupt = noInterrupt) {
+Session converse(Session session, Screen screen, const InterruptFlag& interrupt = noInterrupt) {
   session.input.watched = &session.output;
   HeldOutput output = openHeldOutput(deviceFor(session.output, screen));
   TypedInput input = openTypedInput(deviceFor(session.input), &output);
@@ -192,13 +191,32 @@ TEST(Dialogue, EndsWithStatusOneWhenAReadFails) {
             banner + askM + askN + before + "    1    2" + trial(1) + "    2    1" + ending);
 }
 
+// After a failed write the dialogue runs no further trial, asks nothing more and starts no new
+// run: it asks the devices for nothing more. The answers of a second run wait in a read of their
+// own, which a dialogue that went on would ask for.
 TEST(Dialogue, EndsAtOnceWithStatusOneWhenAWriteFails) {
-  for (Screen screen : {Screen::file, Screen::utf8Console}) {
-    Session refused{{{"5 1000000\n"}}, {}, -1};
-    refused.output.room = 0;
-    const Session session = converse(refused, screen);
-    EXPECT_EQ(session.status, 1);
-    EXPECT_EQ(session.output.writesAsked, 1u);
+  // At a console the banner and the first question are shown before the first read.
+  const std::size_t firstQuestionShown =
+      converse(std::vector<std::string>{}, Screen::utf8Console).output.writes[0].size();
+  const struct {
+    Screen screen;
+    std::size_t room;
+    std::size_t writesAsked;  // the last of them failed
+    std::size_t readsAsked;   // a question that could not be shown gets no answer read
+    std::size_t readsLeft;
+  } cases[] = {
+      {Screen::file, 0, 1, 1, 1},                          // the first 512 bytes, in the trials
+      {Screen::utf8Console, 0, 1, 0, 2},                   // the first question
+      {Screen::utf8Console, firstQuestionShown, 2, 1, 1},  // the trials' first gathered piece
+  };
+  for (const auto& c : cases) {
+    Session refused{{{"5 1000000\n", "3 1\n"}}, {}, -1};
+    refused.output.room = c.room;
+    const Session session = converse(refused, c.screen);
+    EXPECT_EQ(session.status, 1) << c.room;
+    EXPECT_EQ(session.output.writesAsked, c.writesAsked) << c.room;
+    EXPECT_EQ(session.input.readsAsked, c.readsAsked) << c.room;
+    EXPECT_EQ(session.input.reads.size(), c.readsLeft) << c.room;  // the second run's, untouched
   }
 }
 

@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "helpers.h"
 
-std::string decimal(const ExactInteger& number) {
-  char digits[ExactIntegerDigits];
-  return {digits, writeDecimal(number, digits)};
-}
+namespace {
 
 std::vector<std::uint32_t> repeated(std::uint32_t factor, int times) {
   return std::vector<std::uint32_t>(static_cast<std::size_t>(times), factor);

@@ -4,15 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "process_harness.h"
@@ -26,75 +21,6 @@ std::vector<int> interruptSignals() {
     return {SIGINT};
   }
   return {SIGINT, SIGTERM, SIGHUP};
-}
-
-bool endedBy(int status, int signal) {
-  return signal == SIGINT ? endedByCtrlC(status) : endedBySignal(status, signal);
-}
-
-std::string howItEnded(int status) {
-  if (WIFEXITED(status)) {
-    return "exited with status " + std::to_string(WEXITSTATUS(status));
-  }
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
-    // Wine's server also kills a process that is slow to go once its last thread has ended.
-    return "killed: still running after the test's patience, or slow to go under wine";
-  }
-  if (WIFSIGNALED(status)) {
-    return std::string("ended by ") + strsignal(WTERMSIG(status));
-  }
-  return "status " + std::to_string(status);
-}
-
-// Reads what the program writes until it closes its output, keeping only the first `kept` bytes
-// in `seen`. False when it is still writing after PatienceMs: a program that does not notice the
-// interrupt writes for minutes, while how much one that does writes before it notices depends on
-// how soon the system hands it the interrupt (under wine, a thread of its own on a busy machine).
-bool readToEnd(int fd, std::string& seen, std::size_t kept) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs);
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd ready{fd, POLLIN, 0};
-    char block[4096];
-    if (poll(&ready, 1, PatienceMs) <= 0) {
-      return false;
-    }
-    const ssize_t got = read(fd, block, sizeof block);
-    if (got <= 0) {
-      return got == 0;
-    }
-    const std::size_t room = kept - std::min(kept, seen.size());
-    seen.append(block, std::min(room, static_cast<std::size_t>(got)));
-  }
-  return false;
-}
-
-std::size_t bytesIn(int pipeEnd) {
-  int count = 0;
-  return ioctl(pipeEnd, FIONREAD, &count) == 0 ? static_cast<std::size_t>(count) : 0;
-}
-
-// The program on a run far longer than a pipe holds, its output into a pipe that nobody reads:
-// once it has filled the pipe and sleeps, it waits in a write that will never end.
-PipedRun startBlockedWriting(void (*prepare)() = nullptr) {
-  const PipedRun run = startIntoPipe("50000 2\n", false, prepare);
-  for (int waited = 0; run.pid != -1 && bytesIn(run.output) < 32 * 1024; waited += 10) {
-    if (waited > PatienceMs) {
-      ADD_FAILURE() << "the pipe never filled: " << bytesIn(run.output) << " bytes";
-      break;
-    }
-    usleep(10 * 1000);
-  }
-  EXPECT_TRUE(staysAsleep(run.pid));
-  return run;
-}
-
-// Stopped, the program takes the signals sent to it only once it goes on, all together and the
-// lower-numbered first, whatever the time between them.
-void stop(pid_t pid) {
-  kill(pid, SIGSTOP);
-  for (int waited = 0; activityOf(pid).state != 'T' && waited < PatienceMs; waited += 10) {
-    usleep(10 * 1000);
-  }
 }
 
 // Everything that trials of no cards write: the questions, the empty starting deck, then one
@@ -114,14 +40,14 @@ TEST(Interrupts, EndARunOfTrialsOfNoCards) {
   constexpr std::size_t Kept = 1024 * 1024;
   for (const std::string answers : {"0 2147483647", "-5 2147483647"}) {
     for (int signal : interruptSignals()) {
-      const PipedRun run = startIntoPipe(answers + "\n", false);
-      ASSERT_NE(run.pid, -1);
+      Process run({.typed = answers + "\n", .output = Output::pipe});
+      ASSERT_TRUE(run.started()) << run.problem;
       std::string seen;
       const bool underWay = readUntil(run.output, seen, trial(3));
       kill(run.pid, signal);
       const bool ended = underWay && readToEnd(run.output, seen, Kept);
-      close(run.output);
-      const int status = waitOrKill(run.pid);
+      run.stopReading();
+      const int status = run.waitOrKill();
       EXPECT_TRUE(underWay) << answers << ": " << seen;
       EXPECT_TRUE(ended) << answers << ", signal " << signal << ": still writing";
       EXPECT_TRUE(endedBy(status, signal))
@@ -138,81 +64,67 @@ TEST(Interrupts, EndARunOfTrialsOfNoCards) {
 // still ends it, by that interrupt: the flush gives up on an output that takes nothing.
 TEST(Interrupts, EndAWriteThatNobodyTakes) {
   for (int signal : interruptSignals()) {
-    const PipedRun run = startBlockedWriting();
-    ASSERT_NE(run.pid, -1);
+    Process run(blockedWriting);
+    ASSERT_TRUE(run.started()) << run.problem;
+    ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
     kill(run.pid, signal);
-    const int status = waitOrKill(run.pid);
-    close(run.output);
+    const int status = run.waitOrKill();
     EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << howItEnded(status);
   }
 }
 
-// Waiting for more on a pipe that stays open, the program ends at Ctrl+C without more input,
-// and its file holds everything up to and including the question.
-TEST(Interrupts, CtrlCEndsAWaitOnAPipe) {
-  WaitingRun run;
-  startWaiting(run, "5 2\n");
-  for (int waited = 0; bytesIn(run.typing) > 0 && waited < PatienceMs; waited += 10) {
-    usleep(10 * 1000);
-  }
-  ASSERT_TRUE(waitsForInput(run.pid));
-  kill(run.pid, SIGINT);
-  const int status = waitOrKill(run.pid);
-  EXPECT_TRUE(endedByCtrlC(status)) << howItEnded(status);
-  EXPECT_EQ(contentsOf(run.outputPath), fiveCardsTwoTrialsThenWaiting);
-}
+// Stopped while it waits for an answer, the program writes out everything up to and including
+// the question and ends by the interrupt: answered through a pipe that stays open, with its
+// output into a file or a pipe, by each signal that asks a program to stop; answered at a
+// terminal, with its output into a file, by a Ctrl+C typed there. Every run is a session, at the
+// terminal where the row says so.
+class InterruptedWhileWaiting : public TerminalInLocale {};
 
-// While the first interrupt's flush waits on an output that takes nothing, a second one of
-// another kind ends the program at once, by that second signal. Both are sent while the program
-// is stopped, so that the flush cannot give up between them.
-TEST(PosixInterrupts, ASecondOfAnotherKindEndsTheProgramByItself) {
+TEST_P(InterruptedWhileWaiting, WritesOutEverythingUpToTheQuestion) {
   const struct {
-    int first;
-    int second;  // the higher-numbered, so that it comes second
-  } cases[] = {{SIGHUP, SIGINT}, {SIGINT, SIGTERM}, {SIGHUP, SIGTERM}};
+    Input input;
+    Output output;
+    int signal;  // sent, or at a terminal typed as Ctrl+C
+  } cases[] = {
+      {Input::pipe, Output::file, SIGINT},     {Input::pipe, Output::file, SIGTERM},
+      {Input::pipe, Output::file, SIGHUP},     {Input::pipe, Output::pipe, SIGINT},
+      {Input::pipe, Output::pipe, SIGTERM},    {Input::pipe, Output::pipe, SIGHUP},
+      {Input::terminal, Output::file, SIGINT},
+  };
+  const std::vector<int> signals = interruptSignals();
   for (const auto& c : cases) {
-    const PipedRun run = startBlockedWriting();
-    ASSERT_NE(run.pid, -1);
-    stop(run.pid);
-    kill(run.pid, c.first);
-    kill(run.pid, c.second);
-    kill(run.pid, SIGCONT);
-    const int status = waitOrKill(run.pid);
-    close(run.output);
-    EXPECT_TRUE(endedBy(status, c.second))
-        << c.first << " then " << c.second << ": " << howItEnded(status);
+    // The rows of SIGTERM and SIGHUP are for POSIX systems only.
+    if (std::find(signals.begin(), signals.end(), c.signal) == signals.end()) {
+      continue;
+    }
+    const std::string row = std::string(c.input == Input::pipe ? "a pipe" : "a terminal") +
+                            " into " + (c.output == Output::file ? "a file" : "a pipe") +
+                            ", signal " + std::to_string(c.signal) + ": ";
+    TerminalSession run({.typed = c.input == Input::pipe ? "5 2\n" : "",
+                         .input = c.input,
+                         .output = c.output,
+                         .locale = GetParam()});
+    ASSERT_TRUE(run.started()) << row << run.problem;
+    if (c.input == Input::terminal) {
+      run.waitUntilReading();
+      ASSERT_TRUE(run.type("5 2\r")) << row;
+      run.waitUntilReading();
+      ASSERT_TRUE(run.type("\x03")) << row;
+    } else {
+      ASSERT_TRUE(waitsForInput(run)) << row;
+      kill(run.pid, c.signal);
+    }
+    const int status = run.waitOrKill();
+    EXPECT_TRUE(endedBy(status, c.signal)) << row << howItEnded(status);
+    std::string written = run.written();
+    if (c.output == Output::pipe) {
+      EXPECT_TRUE(readToEnd(run.output, written)) << row;
+    }
+    EXPECT_EQ(written, fiveCardsTwoTrialsThenWaiting) << row;
   }
 }
 
-// A reader that leaves while the program writes out what it held after an interrupt does not
-// end it by SIGPIPE: it still ends by the interrupt. The reader leaves while the program is
-// stopped, so that the flush meets the closed pipe.
-TEST(PosixInterrupts, AReaderThatLeavesDuringTheFlushLeavesTheEndToTheInterrupt) {
-  for (int signal : interruptSignals()) {
-    const PipedRun run = startBlockedWriting();
-    ASSERT_NE(run.pid, -1);
-    stop(run.pid);
-    kill(run.pid, signal);
-    close(run.output);
-    kill(run.pid, SIGCONT);
-    const int status = waitOrKill(run.pid);
-    EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << howItEnded(status);
-  }
-}
-
-// A parent may start the program with signals blocked; the flush still gives up in the end.
-TEST(PosixInterrupts, EndAWriteThatNobodyTakesWhateverSignalsTheParentBlocked) {
-  const PipedRun run = startBlockedWriting([] {
-    sigset_t all;
-    sigfillset(&all);
-    sigdelset(&all, SIGTERM);
-    sigprocmask(SIG_SETMASK, &all, nullptr);
-  });
-  ASSERT_NE(run.pid, -1);
-  kill(run.pid, SIGTERM);
-  const int status = waitOrKill(run.pid);
-  close(run.output);
-  EXPECT_TRUE(endedBy(status, SIGTERM)) << howItEnded(status);
-}
+INSTANTIATE_TEST_SUITE_P(Locales, InterruptedWhileWaiting, testing::ValuesIn(TerminalLocales),
+                         localeTestName);
 
 }  // namespace

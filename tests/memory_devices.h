@@ -31,7 +31,8 @@ struct MemoryOutput {
   std::size_t room = static_cast<std::size_t>(-1);
   std::size_t writesAsked = 0;
   std::size_t bytesTaken = 0;
-  // When set, the user interrupts during the first device write.
+  // When set, every device write raises it (with SIGINT), so the interrupt has come by the
+  // time the first write returns; the writes themselves go on as without it.
   InterruptFlag* interrupt = nullptr;
   std::string delivered() const;
 };

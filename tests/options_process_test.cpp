@@ -6,9 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "process_harness.h"
 
 namespace {
@@ -27,7 +24,7 @@ std::string nativeLines(std::string_view text) {
 }
 
 TEST(Help, IsPlainAsciiInShortNativeLines) {
-  const Finished help = runWithFiles("", {}, {"--help"});
+  const Finished help = runToTheEnd({.arguments = {"--help"}});
   EXPECT_TRUE(exitedWith(help.status, 0)) << help.status;
   EXPECT_EQ(help.errors, "");
   EXPECT_TRUE(help.output.starts_with(nativeLines("Usage: deal-under [OPTION]...\n")))
@@ -52,10 +49,10 @@ TEST(Help, IsPlainAsciiInShortNativeLines) {
 }
 
 TEST(Help, IsTheSameHoweverAskedFor) {
-  const std::string help = runWithFiles("", {}, {"--help"}).output;
+  const std::string help = runToTheEnd({.arguments = {"--help"}}).output;
   const Arguments askings[] = {{"-h"}, {"/?"}, {"--he"}, {"--utf8", "--help"}, {"5", "-h"}};
   for (const Arguments& arguments : askings) {
-    const Finished finished = runWithFiles("", {}, arguments);
+    const Finished finished = runToTheEnd({.arguments = arguments});
     EXPECT_EQ(finished.output, help) << arguments[0];
     EXPECT_TRUE(exitedWith(finished.status, 0)) << arguments[0];
   }
@@ -68,10 +65,11 @@ TEST(Help, EndsItsLinesAsThisSystemDoesAtATerminal) {
     GTEST_SKIP() << "Windows ends its own lines in CR LF";
   }
   for (const char* asked : {"--help", "--version"}) {
-    TerminalSession session("C.UTF-8", nullptr, nullptr, {asked});
-    ASSERT_GT(session.pid, 0);
-    readAll(session.terminal, session.seen);
-    EXPECT_TRUE(exitedWith(session.end(), 0)) << asked;
+    TerminalSession session(
+        {.input = Input::terminal, .output = Output::terminal, .arguments = {asked}});
+    ASSERT_TRUE(session.started()) << session.problem;
+    readToEnd(session.terminal, session.seen);
+    EXPECT_TRUE(exitedWith(session.wait(), 0)) << asked;
     EXPECT_NE(session.seen.find("deal-under"), std::string::npos) << session.seen;
     EXPECT_EQ(session.seen.find("\r\r\n"), std::string::npos) << session.seen;
   }
@@ -79,7 +77,7 @@ TEST(Help, EndsItsLinesAsThisSystemDoesAtATerminal) {
 
 TEST(Version, NamesTheProjectsVersionAndTheLicence) {
   for (const char* asked : {"--version", "--vers"}) {
-    const Finished finished = runWithFiles("", {}, {asked});
+    const Finished finished = runToTheEnd({.arguments = {asked}});
     EXPECT_EQ(finished.output,
               nativeLines("deal-under " DEAL_UNDER_VERSION "\n"
                           "Copyright (C) 2026 the deal-under authors.\n"
@@ -89,32 +87,6 @@ TEST(Version, NamesTheProjectsVersionAndTheLicence) {
     EXPECT_EQ(finished.errors, "");
     EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
   }
-}
-
-// The program's input is a pipe that holds an answer, which a refused program must leave there.
-Finished runRefused(const Arguments& arguments, std::string& unread) {
-  int toProgram[2];
-  EXPECT_EQ(pipe2(toProgram, O_CLOEXEC), 0);
-  EXPECT_EQ(write(toProgram[1], "5 2\n", 4), 4);
-  close(toProgram[1]);
-  const std::string outputPath = temporaryFile("");
-  const std::string errorsPath = temporaryFile("");
-  const int out = open(outputPath.c_str(), O_WRONLY | O_CLOEXEC);
-  const int errors = open(errorsPath.c_str(), O_WRONLY | O_CLOEXEC);
-  // Wine reads the command line in the locale's encoding.
-  const pid_t pid = start(
-      toProgram[0], out, errors, [] { setenv("LC_ALL", "C.UTF-8", 1); }, arguments);
-  close(out);
-  close(errors);
-  const int status = waitFor(pid);
-  unread.clear();
-  makeNonBlocking(toProgram[0]);
-  readMore(toProgram[0], unread, 0);
-  close(toProgram[0]);
-  const Finished finished{contentsOf(outputPath), contentsOf(errorsPath), status};
-  unlink(outputPath.c_str());
-  unlink(errorsPath.c_str());
-  return finished;
 }
 
 TEST(Refusals, SayWhyInGnuWordsThenEndWithStatusTwoHavingReadNothing) {
@@ -145,13 +117,15 @@ TEST(Refusals, SayWhyInGnuWordsThenEndWithStatusTwoHavingReadNothing) {
       {{"--utf８"}, "unrecognized option '--utf８'"},
   };
   for (const auto& c : cases) {
-    std::string unread;
-    const Finished finished = runRefused(c.arguments, unread);
+    // An answer waits in the input pipe, where a refused program must leave it. Wine reads the
+    // command line in the locale's encoding.
+    const Finished finished = runToTheEnd(
+        {.typed = "5 2\n", .input = Input::pipe, .arguments = c.arguments, .locale = "C.UTF-8"});
     EXPECT_TRUE(exitedWith(finished.status, 2)) << c.why << ": " << finished.status;
     EXPECT_EQ(finished.output, "") << c.why;
     EXPECT_EQ(finished.errors, nativeLines("deal-under: " + c.why +
                                            "\nTry 'deal-under --help' for more information.\n"));
-    EXPECT_EQ(unread, "5 2\n") << c.why;
+    EXPECT_EQ(finished.unread, "5 2\n") << c.why;
   }
 }
 
@@ -167,17 +141,11 @@ TEST(LinuxText, FileGetsUtf8WithLineFeeds) {
        asLinuxText(banner + askM + notANumber + askM + askN + before + "    1" + ending)},
   };
   for (const auto& c : cases) {
-    const Finished finished = runWithFiles(c.typed, {}, c.arguments);
+    const Finished finished = runToTheEnd({.typed = c.typed, .arguments = c.arguments});
     EXPECT_EQ(finished.output, c.written);
     EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
   }
 }
-
-// The periods of the first ten deck sizes, as a file asked for Linux text gets them, and as it
-// gets them by default.
-const std::string oneToTen = "1 1\n2 2\n3 3\n4 2\n5 5\n6 6\n7 5\n8 4\n9 6\n10 6\n";
-const std::string oneToTenCrLf =
-    "1 1\r\n2 2\r\n3 3\r\n4 2\r\n5 5\r\n6 6\r\n7 5\r\n8 4\r\n9 6\r\n10 6\r\n";
 
 TEST(Periods, WriteOneLineForEachDeckSize) {
   const struct {
@@ -189,36 +157,11 @@ TEST(Periods, WriteOneLineForEachDeckSize) {
       {{"--period", "8-8"}, "8 4\r\n"},
   };
   for (const auto& c : cases) {
-    const Finished finished = runWithFiles("", {}, c.arguments);
+    const Finished finished = runToTheEnd({.arguments = c.arguments});
     EXPECT_EQ(finished.output, c.written) << c.arguments[0];
     EXPECT_EQ(finished.errors, "");
     EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
   }
-}
-
-// Interrupted, the periods end as the dialogue does: the lines so far are written out, then the
-// program ends by the signal. The test reads no more than the first piece before the signal, so
-// the program cannot have finished the range by then.
-TEST(PosixPeriods, AnInterruptWritesOutTheLinesSoFarThenEndsTheProgram) {
-  const PipedRun run = startIntoPipe("", false, nullptr, {"--period", "1-100000"});
-  ASSERT_NE(run.pid, -1);
-  std::string seen;
-  ASSERT_TRUE(readMore(run.output, seen, PatienceMs));
-  kill(run.pid, SIGTERM);
-  readAll(run.output, seen);
-  close(run.output);
-  const int status = waitFor(run.pid);
-  EXPECT_TRUE(endedBySignal(status, SIGTERM)) << status;
-  EXPECT_EQ(seen.substr(0, oneToTenCrLf.size()), oneToTenCrLf);
-  // Whole lines, each naming the next deck size.
-  int m = 0;
-  for (std::size_t at = 0; at < seen.size();) {
-    const std::size_t end = seen.find("\r\n", at);
-    ASSERT_NE(end, std::string::npos) << "a line was cut: " << seen.substr(at);
-    EXPECT_TRUE(seen.substr(at, end - at).starts_with(std::to_string(++m) + " "));
-    at = end + 2;
-  }
-  EXPECT_GE(seen.size(), 512u);  // at least the piece read before the signal
 }
 
 // Linux text is for files and pipes: a terminal or console shows the dialogue as it always does,
@@ -226,16 +169,16 @@ TEST(PosixPeriods, AnInterruptWritesOutTheLinesSoFarThenEndsTheProgram) {
 class TerminalAskedForLinuxText : public TerminalInLocale {};
 
 TEST_P(TerminalAskedForLinuxText, ShowsTheDialogueAsWithout) {
-  TerminalSession session(GetParam(), nullptr, nullptr, {"--utf8"});
-  ASSERT_GT(session.pid, 0);
+  TerminalSession session({.input = Input::terminal,
+                           .output = Output::terminal,
+                           .arguments = {"--utf8"},
+                           .locale = GetParam()});
+  ASSERT_TRUE(session.started()) << session.problem;
   ASSERT_TRUE(session.shows("Ctrl+Cで終了します")) << session.screenTail();
   ASSERT_TRUE(session.shows("カード枚数：m =")) << session.screenTail();
   session.letTheConsoleSettle();
   ASSERT_TRUE(session.type("5 2\r"));
-  for (std::string_view line : {"試行前：", "    1    2    3    4    5",
-                                "2回目:", "    4    3    1    5    2", "カード枚数：m ="}) {
-    EXPECT_TRUE(session.shows(line)) << line << "\n" << session.screenTail();
-  }
+  EXPECT_TRUE(session.showsFiveCardsTwoTrials());
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, TerminalAskedForLinuxText, testing::ValuesIn(TerminalLocales),
@@ -244,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(Locales, TerminalAskedForLinuxText, testing::ValuesIn(T
 TEST(Options, FailedWritesEndWithStatusOneAndSayWhy) {
   const Arguments cases[] = {{"--help"}, {"--version"}, {"--period", "52"}};
   for (const Arguments& arguments : cases) {
-    const Finished finished = runWithFiles("", {.output = "/dev/full"}, arguments);
+    const Finished finished =
+        runToTheEnd({.output = Output::path, .outputPath = "/dev/full", .arguments = arguments});
     EXPECT_TRUE(exitedWith(finished.status, 1)) << arguments[0] << ": " << finished.status;
     EXPECT_TRUE(toldOneFailure(finished.errors, "cannot write standard output")) << finished.errors;
   }

@@ -11,17 +11,11 @@
 #include <vector>
 
 #include "deck.h"
+#include "helpers.h"
 #include "memory_devices.h"
 #include "records.h"
 
 namespace {
-
-InterruptFlag noInterrupt{0};
-
-std::string decimal(const ExactInteger& number) {
-  char digits[ExactIntegerDigits];
-  return {digits, writeDecimal(number, digits)};
-}
 
 TEST(TrialPeriod, GivesThePublishedPeriods) {
   const std::uint32_t published[] = {
@@ -38,9 +32,7 @@ TEST(TrialPeriod, GivesThePublishedPeriods) {
 // The period counted the slow way: trial after trial until the deck is 1..m again.
 std::uint64_t periodByTrials(std::int32_t m) {
   auto deck = std::make_unique<Deck>();
-  for (std::int32_t i = 0; i < m; ++i) {
-    deck->cards[i] = i + 1;
-  }
+  layOutCards(deck->cards, m, m);
   const auto backInOrder = [&] {
     for (std::int32_t i = 0; i < m; ++i) {
       if (deck->cards[i] != i + 1) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 
@@ -43,31 +46,208 @@ void defaultSignals() {
   sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
-}  // namespace
-
-// Starts the program on the given descriptors; `prepare`, when given, runs in the new process
-// just before the program does, to hand it a limit or descriptor state a parent might.
-pid_t start(int input, int output, int errors, void (*prepare)(), const Arguments& arguments) {
-  std::vector<char*> argv = commandLine(arguments);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    defaultSignals();
-    dup2(input, STDIN_FILENO);
-    dup2(output, STDOUT_FILENO);
-    dup2(errors, STDERR_FILENO);
-    if (prepare != nullptr) {
-      prepare();
-    }
-    execvp(argv[0], argv.data());
-    _exit(127);
+void closeIfOpen(int& fd) {
+  if (fd != -1) {
+    close(fd);
+    fd = -1;
   }
-  return pid;
 }
 
-int waitFor(pid_t pid) {
+std::string failure(const char* what) {
+  return std::string(what) + ": " + std::strerror(errno);
+}
+
+int waitOrKill(pid_t pid) {
+  for (int waited = 0; waited < PatienceMs; waited += 10) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      return status;
+    }
+    usleep(10 * 1000);
+  }
+  kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);
   return status;
+}
+
+}  // namespace
+
+// The descriptors the program gets are opened here and closed once it has them; those the test
+// keeps are the Process's. Each is opened close-on-exec, so the program holds no other end of a
+// pipe and sees its end when the test closes its own.
+Process::Process(const Launch& launch) {
+  int in = -1;
+  int out = -1;
+  int errors = -1;
+  int ends[2];
+  switch (launch.input) {
+    case Input::file:
+      inputFile_ = temporaryFile(launch.typed);
+      in = open(inputFile_.c_str(), O_RDONLY | O_CLOEXEC);
+      break;
+    case Input::pipe:
+      if (pipe2(ends, O_CLOEXEC) != 0) {
+        problem = failure("cannot make the input pipe");
+        break;
+      }
+      in = ends[0];
+      inputPipe_ = fcntl(ends[0], F_DUPFD_CLOEXEC, 0);
+      typing = ends[1];
+      if (!give(launch.typed)) {
+        problem = failure("cannot write the input pipe");
+      }
+      break;
+    case Input::path:
+      in = open(launch.inputPath, O_RDONLY | O_CLOEXEC);
+      break;
+    case Input::terminal:
+      break;
+  }
+  switch (launch.output) {
+    case Output::file:
+      outputFile_ = temporaryFile("");
+      out = open(outputFile_.c_str(), O_WRONLY | O_CLOEXEC);
+      break;
+    case Output::pipe:
+    case Output::nonBlockingPipe:
+      if (pipe2(ends, O_CLOEXEC) != 0) {
+        problem = failure("cannot make the output pipe");
+        break;
+      }
+      output = ends[0];
+      out = ends[1];
+      if (launch.output == Output::nonBlockingPipe) {
+        makeNonBlocking(out);
+      }
+      break;
+    case Output::path:
+      out = open(launch.outputPath, O_WRONLY | O_TRUNC | O_CLOEXEC);
+      break;
+    case Output::terminal:
+      break;
+  }
+  const bool atTerminal = launch.input == Input::terminal || launch.output == Output::terminal;
+  if (!atTerminal) {
+    errorsFile_ = temporaryFile("");
+    errors = open(errorsFile_.c_str(), O_WRONLY | O_CLOEXEC);
+  }
+  const bool ready = problem.empty() && (in != -1 || launch.input == Input::terminal) &&
+                     (out != -1 || launch.output == Output::terminal) &&
+                     (errors != -1 || atTerminal);
+  if (ready) {
+    const char* locale = launch.locale != nullptr ? launch.locale
+                         : atTerminal             ? "C.UTF-8"
+                                                  : nullptr;
+    std::vector<char*> argv = commandLine(launch.arguments);
+    pid = atTerminal ? forkpty(&terminal, nullptr, nullptr, nullptr) : fork();
+    if (pid == 0) {
+      defaultSignals();
+      if (locale != nullptr) {
+        setenv("LC_ALL", locale, 1);
+      }
+      for (const auto& [fd, standard] : {std::pair{in, STDIN_FILENO}, std::pair{out, STDOUT_FILENO},
+                                         std::pair{errors, STDERR_FILENO}}) {
+        if (fd != -1) {
+          dup2(fd, standard);
+        }
+      }
+      if (launch.prepare != nullptr) {
+        launch.prepare();
+      }
+      execvp(argv[0], argv.data());
+      _exit(127);
+    }
+    if (pid == -1) {
+      problem = failure("cannot start the program");
+    }
+  } else if (problem.empty()) {
+    problem = failure("cannot open the program's standard streams");
+  }
+  closeIfOpen(in);
+  closeIfOpen(out);
+  closeIfOpen(errors);
+}
+
+Process::~Process() {
+  if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  for (int* fd : {&typing, &output, &terminal, &inputPipe_}) {
+    closeIfOpen(*fd);
+  }
+  for (const std::string* path : {&inputFile_, &outputFile_, &errorsFile_}) {
+    if (!path->empty()) {
+      unlink(path->c_str());
+    }
+  }
+}
+
+bool Process::started() const {
+  return pid > 0;
+}
+
+bool Process::give(std::string_view bytes) {
+  return write(typing, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
+void Process::endInput() {
+  closeIfOpen(typing);
+}
+
+void Process::stopReading() {
+  closeIfOpen(output);
+}
+
+int Process::wait() {
+  int status = -1;
+  if (pid > 0) {
+    waitpid(pid, &status, 0);
+    pid = -1;
+  }
+  return status;
+}
+
+int Process::waitOrKill() {
+  if (pid <= 0) {
+    return -1;
+  }
+  const int status = ::waitOrKill(pid);
+  pid = -1;
+  return status;
+}
+
+std::string Process::written() const {
+  return outputFile_.empty() ? "" : contentsOf(outputFile_);
+}
+
+std::string Process::errors() const {
+  return errorsFile_.empty() ? "" : contentsOf(errorsFile_);
+}
+
+std::string Process::unread() const {
+  std::string left;
+  if (inputPipe_ != -1) {
+    while (bytesIn(inputPipe_) > 0 && readMore(inputPipe_, left, 0)) {
+    }
+  }
+  return left;
+}
+
+Finished runToTheEnd(const Launch& launch) {
+  Process process(launch);
+  if (!process.started()) {
+    ADD_FAILURE() << process.problem;
+    return {"", "", -1, ""};
+  }
+  process.endInput();
+  std::string piped;
+  if (process.output != -1) {
+    EXPECT_TRUE(readToEnd(process.output, piped)) << "the program was still writing";
+  }
+  const int status = process.wait();
+  return {process.written() + piped, process.errors(), status, process.unread()};
 }
 
 std::string temporaryFile(std::string_view contents) {
@@ -91,31 +271,6 @@ std::string contentsOf(const std::string& path) {
   return contents;
 }
 
-// Input from a file, output and errors to files, unless redirected.
-Finished runWithFiles(std::string_view typed, Redirection redirection, const Arguments& arguments) {
-  const std::string inputPath = temporaryFile(typed);
-  const std::string ownOutput = temporaryFile("");
-  const std::string errorsPath = temporaryFile("");
-  const int in =
-      open(redirection.input ? redirection.input : inputPath.c_str(), O_RDONLY | O_CLOEXEC);
-  const int out = open(redirection.output ? redirection.output : ownOutput.c_str(),
-                       O_WRONLY | O_TRUNC | O_CLOEXEC);
-  const int errors = open(errorsPath.c_str(), O_WRONLY | O_CLOEXEC);
-  const pid_t pid = start(in, out, errors, redirection.prepare, arguments);
-  close(in);
-  close(out);
-  close(errors);
-  EXPECT_NE(pid, -1);
-  Finished finished{"", "", pid == -1 ? -1 : waitFor(pid)};
-  finished.output = contentsOf(ownOutput);
-  finished.errors = contentsOf(errorsPath);
-  for (const std::string& path : {inputPath, ownOutput, errorsPath}) {
-    unlink(path.c_str());
-  }
-  return finished;
-}
-
-// Adds what arrives next to `seen`; false when nothing comes in time or the other end closed.
 bool readMore(int fd, std::string& seen, int waitMs) {
   pollfd ready{fd, POLLIN, 0};
   char block[4096];
@@ -127,7 +282,6 @@ bool readMore(int fd, std::string& seen, int waitMs) {
   return true;
 }
 
-// Reads what arrives until `wanted` has been seen or the wait runs out.
 bool readUntil(int fd, std::string& seen, std::string_view wanted, int waitMs) {
   while (seen.find(wanted) == std::string::npos) {
     if (!readMore(fd, seen, waitMs)) {
@@ -137,9 +291,35 @@ bool readUntil(int fd, std::string& seen, std::string_view wanted, int waitMs) {
   return true;
 }
 
-void readAll(int fd, std::string& seen) {
-  while (readMore(fd, seen, PatienceMs)) {
+// The patience runs over the whole read, not between two pieces: a program that never notices
+// an interrupt may write for minutes without a pause. How much one that does notice writes before
+// it stops depends on how soon the system hands it the interrupt (under wine, a thread of its
+// own on a busy machine), so only the start of it is kept.
+bool readToEnd(int fd, std::string& seen, std::size_t kept) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{fd, POLLIN, 0};
+    char block[4096];
+    if (poll(&ready, 1, PatienceMs) <= 0) {
+      return false;
+    }
+    const ssize_t got = read(fd, block, sizeof block);
+    if (got <= 0) {
+      return got == 0;
+    }
+    const std::size_t room = kept - std::min(kept, seen.size());
+    seen.append(block, std::min(room, static_cast<std::size_t>(got)));
   }
+  return false;
+}
+
+std::size_t bytesIn(int pipeEnd) {
+  int count = 0;
+  return ioctl(pipeEnd, FIONREAD, &count) == 0 ? static_cast<std::size_t>(count) : 0;
+}
+
+void makeNonBlocking(int fd) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
 bool exitedWith(int status, int code) {
@@ -164,6 +344,24 @@ bool endedBySignal(int status, int signal) {
 // by its low byte.
 bool endedByCtrlC(int status) {
   return runsUnderWine() ? exitedWith(status, 0x3A) : endedBySignal(status, SIGINT);
+}
+
+bool endedBy(int status, int signal) {
+  return signal == SIGINT ? endedByCtrlC(status) : endedBySignal(status, signal);
+}
+
+std::string howItEnded(int status) {
+  if (WIFEXITED(status)) {
+    return "exited with status " + std::to_string(WEXITSTATUS(status));
+  }
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+    // Wine's server also kills a process that is slow to go once its last thread has ended.
+    return "killed: still running after the test's patience, or slow to go under wine";
+  }
+  if (WIFSIGNALED(status)) {
+    return std::string("ended by ") + strsignal(WTERMSIG(status));
+  }
+  return "status " + std::to_string(status);
 }
 
 ProcessActivity activityOf(pid_t pid) {
@@ -193,8 +391,7 @@ ProcessActivity activityOf(pid_t pid) {
   return activity;
 }
 
-// Five looks in a row 20 ms apart see the process asleep, neither reading nor writing. However
-// late the looks come, they see that state or none.
+// However late the looks come, they see that state or none.
 bool staysAsleep(pid_t pid) {
   ProcessActivity last = activityOf(pid);
   for (int waited = 0, inARow = 0; waited < PatienceMs; waited += 20) {
@@ -211,40 +408,61 @@ bool staysAsleep(pid_t pid) {
   return false;
 }
 
-// Waits until the program has taken everything it was given and waits for more: where its
-// output never makes it wait, sleeping is waiting for input.
-bool waitsForInput(pid_t pid) {
-  return staysAsleep(pid);
-}
-
 namespace {
 
-// The same, once the program has read more than it had when it was given more.
-bool waitsForInputAfter(pid_t pid, long long bytesReadBefore) {
-  for (int waited = 0; activityOf(pid).bytesRead <= bytesReadBefore; waited += 10) {
+// Until `done` or the patience runs out, looking every 10 ms.
+template <typename Condition>
+bool waitUntil(Condition done) {
+  for (int waited = 0; !done(); waited += 10) {
     if (waited >= PatienceMs) {
       return false;
     }
     usleep(10 * 1000);
   }
-  return waitsForInput(pid);
+  return true;
+}
+
+// The same as waitsForInput, once the program has read more than it had when it was given more.
+bool waitsForInputAfter(pid_t pid, long long bytesReadBefore) {
+  return waitUntil([&] { return activityOf(pid).bytesRead > bytesReadBefore; }) && staysAsleep(pid);
 }
 
 }  // namespace
 
-int waitOrKill(pid_t pid) {
-  for (int waited = 0; waited < PatienceMs; waited += 10) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      return status;
-    }
-    usleep(10 * 1000);
-  }
-  kill(pid, SIGKILL);
-  return waitFor(pid);
+// An input pipe emptied says the program has read what it was given; where its output never
+// makes it wait, sleeping after that is waiting for more.
+bool waitsForInput(const Process& process) {
+  return (process.typing == -1 || waitUntil([&] { return bytesIn(process.typing) == 0; })) &&
+         staysAsleep(process.pid);
 }
 
-// The length of one run's output, cards 1..m in every deck, up to the end of the input.
+// Half the pipe is far more than the program holds back; asleep with more to write, it waits
+// for room.
+bool waitsOnAFullPipe(const Process& process) {
+  const std::size_t capacity = static_cast<std::size_t>(fcntl(process.output, F_GETPIPE_SZ));
+  return waitUntil([&] { return bytesIn(process.output) >= capacity / 2; }) &&
+         staysAsleep(process.pid);
+}
+
+SignalSets signalsOf(pid_t pid) {
+  SignalSets sets{0, 0, 0};
+  const std::string status = contentsOf("/proc/" + std::to_string(pid) + "/status");
+  const auto field = [&](const char* name) {
+    const std::size_t at = status.find(name);
+    return at == std::string::npos
+               ? 0ULL
+               : std::strtoull(status.c_str() + at + std::strlen(name), nullptr, 16);
+  };
+  sets.pending = field("\nSigPnd:") | field("\nShdPnd:");
+  sets.caught = field("\nSigCgt:");
+  sets.ignored = field("\nSigIgn:");
+  return sets;
+}
+
+bool tookSignal(pid_t pid, int signal) {
+  return waitUntil([&] { return !holds(signalsOf(pid).pending, signal); });
+}
+
 std::size_t runLength(int m, int n) {
   const std::size_t deckWidth = 5 * static_cast<std::size_t>(m) + (m == 100000 ? 1 : 0);
   std::size_t length = banner.size() + askM.size() + askN.size() + before.size() + deckWidth;
@@ -254,51 +472,14 @@ std::size_t runLength(int m, int n) {
   return length + ending.size();
 }
 
-// One line on standard error, after the program's name, says what failed and why.
 bool toldOneFailure(const std::string& errors, std::string_view what) {
   const std::string told = "deal-under: " + std::string(what) + ": ";
   return errors.size() > told.size() + 1 && errors.compare(0, told.size(), told) == 0 &&
          errors.find('\n') == errors.size() - 1;
 }
 
-void makeNonBlocking(int fd) {
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-}
-
-// The program on a file holding `input`, its output into a new pipe; `prepare` as for start().
-PipedRun startIntoPipe(std::string_view input, bool nonBlockingOutput, void (*prepare)(),
-                       const Arguments& arguments) {
-  int fromProgram[2];
-  if (pipe2(fromProgram, O_CLOEXEC) != 0) {
-    return {};
-  }
-  if (nonBlockingOutput) {
-    makeNonBlocking(fromProgram[1]);
-  }
-  const std::string inputPath = temporaryFile(input);
-  const int in = open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
-  const PipedRun run{start(in, fromProgram[1], STDERR_FILENO, prepare, arguments), fromProgram[0]};
-  close(in);
-  close(fromProgram[1]);
-  unlink(inputPath.c_str());
-  return run;
-}
-
-void startWaiting(WaitingRun& run, std::string_view typed, void (*prepare)()) {
-  int toProgram[2];
-  ASSERT_EQ(pipe2(toProgram, O_CLOEXEC), 0);
-  ASSERT_EQ(write(toProgram[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-  run.outputPath = temporaryFile("");
-  const int out = open(run.outputPath.c_str(), O_WRONLY | O_CLOEXEC);
-  run.pid = start(toProgram[0], out, STDERR_FILENO, prepare);
-  run.typing = toProgram[1];
-  close(toProgram[0]);
-  close(out);
-  ASSERT_NE(run.pid, -1);
-}
-
-// What a terminal shows: the text without its control sequences. Wine draws the console
-// through them, hiding the cursor around each write and moving it over a prompt's closing space.
+// Wine draws the console through control sequences, hiding the cursor around each write and
+// moving it over a prompt's closing space.
 std::string shownText(std::string_view raw) {
   std::string shown;
   for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -327,9 +508,8 @@ std::string localeKey(std::string_view name) {
 
 }  // namespace
 
-// Whether the machine has the locale, as its `locale -a` lists it: the programs under test read
-// the machine's locales, which this test's own C library may not (a big-endian one under
-// qemu-user cannot).
+// The programs under test read the machine's locales, which this test's own C library may not
+// (a big-endian one under qemu-user cannot).
 bool localeInstalled(std::string_view name) {
   FILE* list = popen("locale -a", "r");
   if (list == nullptr) {
@@ -347,42 +527,7 @@ std::string localeTestName(const testing::TestParamInfo<const char*>& info) {
   return info.index == 0 ? "Utf8" : "Japanese";
 }
 
-WaitingRun::~WaitingRun() {
-  if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
-  close(typing);
-  unlink(outputPath.c_str());
-}
-
-TerminalSession::TerminalSession(const char* language, void (*prepare)(), const char* outputPath,
-                                 const Arguments& arguments) {
-  std::vector<char*> argv = commandLine(arguments);
-  pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-  if (pid == 0) {
-    defaultSignals();
-    setenv("LC_ALL", language, 1);
-    if (prepare != nullptr) {
-      prepare();
-    }
-    if (outputPath != nullptr) {
-      dup2(open(outputPath, O_WRONLY | O_TRUNC), STDOUT_FILENO);
-    }
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-}
-
-TerminalSession::~TerminalSession() {
-  if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
-  if (terminal != -1) {
-    close(terminal);
-  }
-}
+TerminalSession::TerminalSession(const Launch& launch) : Process(launch) {}
 
 bool TerminalSession::type(std::string_view keys) {
   bytesReadBeforeTyping = activityOf(pid).bytesRead;
@@ -403,13 +548,48 @@ bool TerminalSession::shows(std::string_view text) {
   }
 }
 
+// The lines are the run's own texts in UTF-8, as a file asked for Linux text gets them, less a
+// prompt's closing space, which wine's console moves the cursor over rather than writing.
+testing::AssertionResult TerminalSession::showsFiveCardsTwoTrials() {
+  const std::string run =
+      asLinuxText(fiveCardsTwoTrials.substr(banner.size() + askM.size() + askN.size()));
+  for (std::size_t at = 0, end = 0; at < run.size(); at = end + 1) {
+    end = std::min(run.find('\n', at), run.size());
+    std::string line = run.substr(at, end - at);
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.empty() && !shows(line)) {
+      return testing::AssertionFailure() << "not shown: \"" << line << "\"; " << screenTail();
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+testing::AssertionResult TerminalSession::answersFiveCardsTwoTrials() {
+  const auto notShown = [&](std::string_view text) {
+    return testing::AssertionFailure() << "not shown: \"" << text << "\"; " << screenTail();
+  };
+  for (std::string_view prompt : {"Ctrl+Cで終了します", "カード枚数：m ="}) {
+    if (!shows(prompt)) {
+      return notShown(prompt);
+    }
+  }
+  letTheConsoleSettle();
+  if (!type("5\r") || !shows("試行回数：n =")) {
+    return notShown("試行回数：n =");
+  }
+  if (!type("2\r")) {
+    return testing::AssertionFailure() << "cannot type at the terminal";
+  }
+  return showsFiveCardsTwoTrials();
+}
+
 // Wine's console leaves line mode only once the program first reads; from then on, as for a
 // native program, the program waits once it has read what was typed and sleeps.
 void TerminalSession::waitUntilReading() {
   if (runsUnderWine()) {
     waitUntilOutOfLineMode();
   }
-  EXPECT_TRUE(bytesReadBeforeTyping < 0 ? waitsForInput(pid)
+  EXPECT_TRUE(bytesReadBeforeTyping < 0 ? staysAsleep(pid)
                                         : waitsForInputAfter(pid, bytesReadBeforeTyping))
       << screenTail();
   bytesReadBeforeTyping = -1;
@@ -422,13 +602,10 @@ void TerminalSession::letTheConsoleSettle() {
 }
 
 void TerminalSession::waitUntilOutOfLineMode() {
-  for (int waited = 0; waited < PatienceMs; waited += 10) {
+  waitUntil([&] {
     termios mode{};
-    if (tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ICANON) == 0) {
-      return;
-    }
-    usleep(10000);
-  }
+    return tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ICANON) == 0;
+  });
 }
 
 bool TerminalSession::stopWhileComputing() {
@@ -461,12 +638,6 @@ std::string TerminalSession::screenTail() const {
   const std::string shown = shownText(seen);
   return "the screen ends in: \"" +
          shown.substr(shown.size() - std::min<std::size_t>(shown.size(), 200)) + "\"";
-}
-
-int TerminalSession::end() {
-  const int status = waitFor(pid);
-  pid = -1;
-  return status;
 }
 
 int main(int argc, char** argv) {

@@ -1,7 +1,8 @@
 #pragma once
-// What the process tests share: starting the built program on files, pipes and a
-// pseudo-terminal, and reading back what it did. The program's command comes after the test
-// options on the command line (main, in process_harness.cpp, takes it).
+// What the process tests share: one description of a run (Launch), one object that starts the
+// program so and owns what the run holds (Process), and ways to read back what it did. The
+// program's command comes after the test options on the command line (main, in
+// process_harness.cpp, takes it).
 #include <gtest/gtest.h>
 
 #include <sys/types.h>
@@ -27,49 +28,111 @@ inline constexpr int PatienceMs = 20000;
 inline const std::string fiveCardsTwoTrialsThenWaiting =
     fiveCardsTwoTrials.substr(0, fiveCardsTwoTrials.size() - 2);
 
+// Where a run's standard input comes from.
+enum class Input {
+  file,      // a file that holds `typed`
+  pipe,      // a pipe that holds `typed` and stays open for more (Process::typing)
+  path,      // the file at `inputPath`
+  terminal,  // a pseudo-terminal (Process::terminal), the program's console
+};
+
+// Where its standard output goes.
+enum class Output {
+  file,             // a file of the run's own (Process::written)
+  pipe,             // a pipe (Process::output)
+  nonBlockingPipe,  // the same, its write end left non-blocking as an earlier program may leave it
+  path,             // the file at `outputPath`, such as /dev/full
+  terminal,         // the pseudo-terminal
+};
+
+// How a test runs the program. Its standard error goes into a file of the run's own
+// (Process::errors), or with a terminal to the terminal, as from an interactive shell.
+struct Launch {
+  std::string typed;
+  Input input = Input::file;
+  const char* inputPath = nullptr;
+  Output output = Output::file;
+  const char* outputPath = nullptr;
+  Arguments arguments;
+  // LC_ALL for the program; under wine the locale also sets the console's code page. A run at a
+  // terminal has C.UTF-8 unless told otherwise; any other keeps the test's own environment.
+  const char* locale = nullptr;
+  // Runs in the new process just before the program does, to hand it a limit or a descriptor
+  // state that a parent might.
+  void (*prepare)() = nullptr;
+};
+
+// The program, started as `run` describes, with the descriptors and temporary files the test
+// holds of it. At the end a program still running is killed, and everything is given back.
+struct Process {
+  explicit Process(const Launch& launch);
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  // False, with `problem` saying why, when the program could not be started.
+  bool started() const;
+  // Writes to the input pipe.
+  bool give(std::string_view bytes);
+  // Closes the input pipe, so that the program meets the end of its input.
+  void endInput();
+  // Closes the output pipe's read end: whoever read the output has gone.
+  void stopReading();
+  // Waits for the program to end, however long it runs (ctest's timeout guards against a hang).
+  int wait();
+  // The same for a program that must end soon: one still running after PatienceMs is killed,
+  // which its status then shows.
+  int waitOrKill();
+  std::string written() const;
+  std::string errors() const;
+  // What the program has left unread in its input pipe.
+  std::string unread() const;
+
+  pid_t pid = -1;
+  int typing = -1;    // the write end of the input pipe
+  int output = -1;    // the read end of the output pipe
+  int terminal = -1;  // the pseudo-terminal's own end: what is typed, and what it shows
+  std::string problem;
+
+ private:
+  int inputPipe_ = -1;  // kept, so that what the program leaves unread can be read back
+  std::string inputFile_;
+  std::string outputFile_;
+  std::string errorsFile_;
+};
+
 struct Finished {
-  std::string output;
+  std::string output;  // what reached a file or a pipe
   std::string errors;
   int status;
+  std::string unread;  // what was left of a pipe's input
 };
 
-// Where the program's standard streams go instead of the test's own files.
-struct Redirection {
-  const char* input = nullptr;   // instead of a file holding what is typed
-  const char* output = nullptr;  // instead of a file the test reads back
-  void (*prepare)() = nullptr;   // see start()
-};
+// The program on a run far longer than a pipe holds, its output into a pipe that nobody reads:
+// once it has filled the pipe and sleeps, it waits in a write that will never end.
+inline const Launch blockedWriting{.typed = "50000 2\n", .output = Output::pipe};
 
-struct PipedRun {
-  pid_t pid = -1;
-  int output = -1;  // the read end of the program's output
-};
+// Starts the program, ends its input, reads its output to the end and waits for it.
+Finished runToTheEnd(const Launch& launch);
 
-// The program on a pipe that holds `typed` and stays open, so that it goes on to wait for more,
-// with its output into a file. A program still running at the end is killed.
-struct WaitingRun {
-  pid_t pid = -1;
-  int typing = -1;  // the write end of the program's input
-  std::string outputPath;
-  ~WaitingRun();
-};
+// A session at a terminal: what the program shows there, and the keys typed at it.
+struct TerminalSession : Process {
+  // `launch` has the input, and usually the output, at the terminal.
+  explicit TerminalSession(const Launch& launch);
 
-// A session at a terminal: the program sees a pseudo-terminal as its console. `language` is
-// the locale, which gives the Windows build under wine its console code page.
-struct TerminalSession {
-  pid_t pid = -1;
-  int terminal = -1;
   std::string seen;
   std::size_t matched = 0;               // what `shows` has already accounted for
   long long bytesReadBeforeTyping = -1;  // by the program, when keys were last typed
 
-  // `outputPath`, when given, takes the program's standard output instead of the terminal.
-  explicit TerminalSession(const char* language = "C.UTF-8", void (*prepare)() = nullptr,
-                           const char* outputPath = nullptr, const Arguments& arguments = {});
-  ~TerminalSession();
   bool type(std::string_view keys);
   // Waits until `text` is on the screen after what was shown before.
   bool shows(std::string_view text);
+  // Whether the screen goes on with the run of five cards and two trials, its answers given, and
+  // the next question.
+  testing::AssertionResult showsFiveCardsTwoTrials();
+  // Answers 5 and 2, each at its own prompt, and whether the whole run and the next question were
+  // shown.
+  testing::AssertionResult answersFiveCardsTwoTrials();
   // Waits until the program has read what was typed last and waits for more.
   void waitUntilReading();
   // Wine's console, which draws through control sequences, takes the terminal out of line mode
@@ -85,25 +148,21 @@ struct TerminalSession {
   void showsNothingMore();
   // The last 200 characters on the screen, for a failure's message.
   std::string screenTail() const;
-  int end();
 };
 
-// Starts the program on the given descriptors; `prepare`, when given, runs in the new process
-// just before the program does, to hand it a limit or descriptor state a parent might.
-pid_t start(int input, int output, int errors = STDERR_FILENO, void (*prepare)() = nullptr,
-            const Arguments& arguments = {});
-int waitFor(pid_t pid);
 std::string temporaryFile(std::string_view contents);
 std::string contentsOf(const std::string& path);
-// Input from a file, output and errors to files, unless redirected.
-Finished runWithFiles(std::string_view typed, Redirection redirection = {},
-                      const Arguments& arguments = {});
 // Adds what arrives next to `seen`; false when nothing comes in time or the other end closed.
 bool readMore(int fd, std::string& seen, int waitMs);
 // Reads what arrives until `wanted` has been seen or the wait runs out.
 bool readUntil(int fd, std::string& seen, std::string_view wanted, int waitMs = PatienceMs);
-// Reads what arrives until the other end closes (or nothing comes for PatienceMs).
-void readAll(int fd, std::string& seen);
+// Reads what arrives until the other end closes, keeping the first `kept` bytes in `seen`.
+// False when it is still open after PatienceMs.
+bool readToEnd(int fd, std::string& seen, std::size_t kept = std::string::npos);
+// How many bytes a pipe holds.
+std::size_t bytesIn(int pipeEnd);
+void makeNonBlocking(int fd);
+
 bool exitedWith(int status, int code);
 bool runsUnderWine();
 // The program runs as it is, with no emulator or wine before it.
@@ -111,6 +170,11 @@ bool runsNatively();
 bool endedBySignal(int status, int signal);
 // Ended as Ctrl+C ends a program: by SIGINT, or under wine with STATUS_CONTROL_C_EXIT.
 bool endedByCtrlC(int status);
+// Ended by `signal`, SIGINT as Ctrl+C ends a program.
+bool endedBy(int status, int signal);
+// How a program ended, for a failure's message.
+std::string howItEnded(int status);
+
 // What the system tells of a running process; -1 (and state '?') for what it does not.
 struct ProcessActivity {
   char state;  // 'R' running, 'S' sleeping, 'T' stopped, ...
@@ -122,20 +186,31 @@ ProcessActivity activityOf(pid_t pid);
 // Waits until the program sleeps, neither reading nor writing, as it does only while it waits
 // for input or for room in its output, in five looks in a row 20 ms apart.
 bool staysAsleep(pid_t pid);
-// Waits until the program has taken everything it was given and waits for more.
-bool waitsForInput(pid_t pid);
-// Waits for the program to end; one still running after PatienceMs is killed, which its status
-// then shows.
-int waitOrKill(pid_t pid);
+// Waits until the program has taken everything in its input pipe, if it has one, and sleeps
+// waiting for more.
+bool waitsForInput(const Process& process);
+// Waits until the program has filled its output pipe, which nobody reads, and sleeps in a write
+// that cannot end.
+bool waitsOnAFullPipe(const Process& process);
+// The signals the system holds for a process, as /proc/PID/status lists them: pending (for the
+// process or its thread), caught and ignored.
+struct SignalSets {
+  unsigned long long pending;
+  unsigned long long caught;
+  unsigned long long ignored;
+};
+SignalSets signalsOf(pid_t pid);
+inline bool holds(unsigned long long set, int signal) {
+  return (set >> (signal - 1) & 1) != 0;
+}
+// Waits until `signal`, sent to the process, is no longer pending: it has been delivered, or
+// dropped as ignored.
+bool tookSignal(pid_t pid, int signal);
+
 // The length of one run's output, cards 1..m in every deck, up to the end of the input.
 std::size_t runLength(int m, int n);
 // One line on standard error, after the program's name, says what failed and why.
 bool toldOneFailure(const std::string& errors, std::string_view what);
-void makeNonBlocking(int fd);
-// The program on a file holding `input`, its output into a new pipe; `prepare` as for start().
-PipedRun startIntoPipe(std::string_view input, bool nonBlockingOutput, void (*prepare)() = nullptr,
-                       const Arguments& arguments = {});
-void startWaiting(WaitingRun& run, std::string_view typed, void (*prepare)() = nullptr);
 // What a terminal shows: the text without its control sequences.
 std::string shownText(std::string_view raw);
 // Whether the machine has the locale, as its `locale -a` lists it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +21,18 @@ inline const std::string tooMany =
 inline std::string trial(int k) {
   return "\r\n" + std::to_string(k) + "\x89\xF1\x96\xDA:\r\n";
 }
+// The starting deck 1..m as it is written: each card as "%5d" makes it, so that cards of five
+// digits touch and card 100000 takes six characters.
+inline std::string startingDeckAsWritten(int m) {
+  std::string cards;
+  for (int card = 1; card <= m; ++card) {
+    char field[12];
+    std::snprintf(field, sizeof field, "%5d", card);
+    cards += field;
+  }
+  return cards;
+}
+
 // What follows the last answer when the input ends: a fresh run that gets no answer.
 inline const std::string ending = "\r\n" + banner + askM + "\r\n";
 
@@ -27,6 +40,12 @@ inline const std::string ending = "\r\n" + banner + askM + "\r\n";
 inline const std::string fiveCardsTwoTrialsDealt =
     banner + askM + askN + before + "    1    2    3    4    5" + trial(1) +
     "    2    4    5    3    1" + trial(2) + "    4    3    1    5    2";
+
+// The periods of the first ten deck sizes, as a file gets them by default, and asked for Linux
+// text.
+inline const std::string oneToTenCrLf =
+    "1 1\r\n2 2\r\n3 3\r\n4 2\r\n5 5\r\n6 6\r\n7 5\r\n8 4\r\n9 6\r\n10 6\r\n";
+inline const std::string oneToTen = "1 1\n2 2\n3 3\n4 2\n5 5\n6 6\n7 5\n8 4\n9 6\n10 6\n";
 
 // What a file asked for Linux text receives instead of `written`: each of the texts above in
 // UTF-8, spelled out here as the README shows them, and every line ending in LF.

@@ -20,6 +20,7 @@
 #include "deck.h"
 #include "dialogue.h"
 #include "held_output.h"
+#include "helpers.h"
 #include "memory_devices.h"
 #include "number_reader.h"
 #include "texts.h"
@@ -137,16 +138,12 @@ void fuzzDialogue(const std::uint8_t* data, std::size_t size) {
   checkDecks(shown.delivered(), screen == Screen::utf8Console);
 }
 
-constexpr std::int32_t Guard = -7;
 // A stray write lands near the deck's end; this many slots are watched.
 constexpr std::int32_t WatchedSlots = 1024;
 
 // Cards 1 to m, guards in the slots after them.
 void layOut(Deck& deck, std::int32_t m) {
-  std::fill(deck.cards, deck.cards + WatchedSlots, Guard);
-  for (std::int32_t i = 0; i < m; ++i) {
-    deck.cards[i] = i + 1;
-  }
+  layOutCards(deck.cards, WatchedSlots, m);
 }
 
 // The trial keeps every card once and leaves every slot past m alone, and each block deal the
@@ -154,7 +151,6 @@ void layOut(Deck& deck, std::int32_t m) {
 void fuzzTrial(const std::uint8_t* data, std::size_t size) {
   const std::int32_t m = size > 3 ? (data[2] | data[3] << 8) % 700 - 4 : 0;
   static Deck deck;
-  static InterruptFlag noInterrupt{0};
   layOut(deck, m);
   runTrial(deck, m, noInterrupt);
   std::vector<std::int32_t> cards(deck.cards, deck.cards + std::max(m, 0));
@@ -162,8 +158,7 @@ void fuzzTrial(const std::uint8_t* data, std::size_t size) {
   for (std::size_t i = 0; i < cards.size(); ++i) {
     require(cards[i] == static_cast<std::int32_t>(i + 1));
   }
-  require(std::all_of(deck.cards + std::max(m, 0), deck.cards + WatchedSlots,
-                      [](std::int32_t card) { return card == Guard; }));
+  require(guardsIntact(deck.cards, m, WatchedSlots));
 
   static Deck plain;
   layOut(plain, m);

@@ -1,0 +1,296 @@
+// What only a POSIX system has: signals other than the interrupt that Ctrl+C sends, and the
+// hangup that `nohup` ignores; descriptors that an earlier program left non-blocking; SIGPIPE;
+// stack limits; a terminal's own keys. These tests run on the Linux programs only (the linux.
+// and haswell. runs): they are built into a test program of their own, which the Windows build
+// under wine does not get.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "process_harness.h"
+
+namespace {
+
+TEST(PosixStreams, WaitsForANonBlockingOutputToDrain) {
+  Process run({.typed = "1000 200\n", .output = Output::nonBlockingPipe});
+  ASSERT_TRUE(run.started()) << run.problem;
+  // Nobody reads until the program has met the full pipe and waits for room.
+  ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
+  std::string seen;
+  EXPECT_TRUE(readToEnd(run.output, seen));
+  EXPECT_EQ(seen.size(), runLength(1000, 200));
+  EXPECT_TRUE(exitedWith(run.wait(), 0));
+}
+
+// As other Unix tools do, the program ends by SIGPIPE once nobody reads its output.
+TEST(PosixStreams, ClosedReaderEndsTheProgramBySigpipe) {
+  Process run({.typed = "1000 200\n", .output = Output::pipe});
+  ASSERT_TRUE(run.started()) << run.problem;
+  run.stopReading();
+  const int status = run.wait();
+  EXPECT_TRUE(endedBySignal(status, SIGPIPE)) << status;
+}
+
+void preloadOutputFault(const char* fault) {
+  setenv("LD_PRELOAD", OUTPUT_FAULTS, 1);
+  setenv("DEAL_UNDER_OUTPUT_FAULT", fault, 1);
+}
+
+// A device that takes no byte of a write and reports no error, and a file system that reports a
+// lost write only when the file is closed, fail the run as any failed write does. The faults are
+// put into the C library by preloading, which only a program run natively takes.
+TEST(PosixStreams, AWriteThatTakesNothingOrAFailedCloseEndsWithStatusOne) {
+  if (!runsNatively()) {
+    GTEST_SKIP() << "the faults are preloaded into a program that runs natively";
+  }
+  const struct {
+    void (*prepare)();
+    Arguments arguments;
+    std::string failure;
+  } cases[] = {
+      {[] { preloadOutputFault("write-takes-nothing"); },
+       {},
+       "cannot write standard output: No space left on device"},
+      {[] { preloadOutputFault("close-fails"); },
+       {},
+       "cannot close standard output: Input/output error"},
+      {[] { preloadOutputFault("close-fails"); },
+       {"--help"},
+       "cannot close standard output: Input/output error"},
+  };
+  for (const auto& c : cases) {
+    Process run({.typed = "5 2\n", .arguments = c.arguments, .prepare = c.prepare});
+    ASSERT_TRUE(run.started()) << run.problem;
+    // A program that counted the empty write as progress would ask again for ever.
+    const int status = run.waitOrKill();
+    EXPECT_TRUE(exitedWith(status, 1)) << c.failure << ": " << status;
+    EXPECT_EQ(run.errors(), "deal-under: " + c.failure + "\n");
+  }
+}
+
+// A descriptor that an earlier program left non-blocking has nothing to give yet, or no room
+// yet: the program waits for it rather than taking that for a failure.
+TEST(PosixStreams, WaitsForANonBlockingInput) {
+  Process run({.input = Input::pipe, .prepare = [] { makeNonBlocking(STDIN_FILENO); }});
+  ASSERT_TRUE(run.started()) << run.problem;
+  // The answer comes only once the program has met the empty pipe and waits for it.
+  ASSERT_TRUE(waitsForInput(run));
+  ASSERT_TRUE(run.give("5 2\n"));
+  run.endInput();
+  EXPECT_TRUE(exitedWith(run.wait(), 0));
+  EXPECT_EQ(run.written(), fiveCardsTwoTrials);
+}
+
+// As `nohup` starts it: a hangup it was told to ignore does not end it.
+TEST(PosixSignals, AnIgnoredHangupStaysIgnored) {
+  Process run(
+      {.typed = "5 2\n", .input = Input::pipe, .prepare = [] { std::signal(SIGHUP, SIG_IGN); }});
+  ASSERT_TRUE(run.started()) << run.problem;
+  ASSERT_TRUE(waitsForInput(run));
+  kill(run.pid, SIGHUP);
+  // Delivered or dropped, the hangup has left the program waiting for its answer.
+  ASSERT_TRUE(tookSignal(run.pid, SIGHUP));
+  ASSERT_TRUE(waitsForInput(run));
+  ASSERT_EQ(waitpid(run.pid, nullptr, WNOHANG), 0);
+  ASSERT_TRUE(run.give("1 0\n"));
+  run.endInput();
+  EXPECT_TRUE(exitedWith(run.wait(), 0));
+}
+
+// Interrupted in the middle of a trial at the largest deck, the program ends within a moment,
+// long before the fifty trials asked for could have run, with what it had written so far: at
+// most one more trial's work, counted in what it wrote rather than in time.
+TEST(PosixSignals, InterruptMidDealEndsPromptlyWithWhatWasWritten) {
+  const std::string startingDeck = banner + askM + askN + before + startingDeckAsWritten(100000);
+  Process run({.typed = "100000 50\n", .input = Input::pipe});
+  ASSERT_TRUE(run.started()) << run.problem;
+  // Once the file holds all of the starting deck but the 512 bytes still held, the first trial
+  // is under way.
+  for (int waited = 0; run.written().size() + 512 < startingDeck.size(); ++waited) {
+    ASSERT_LT(waited, PatienceMs);
+    usleep(1000);
+  }
+  kill(run.pid, SIGTERM);
+  const int status = run.wait();
+  EXPECT_TRUE(endedBySignal(status, SIGTERM)) << status;
+  // The starting deck and the first trial's header, cut where it stopped, then at most the
+  // first two trials' decks.
+  const std::string written = run.written();
+  const std::string begun = startingDeck + trial(1);
+  const std::size_t compared = std::min(written.size(), begun.size());
+  EXPECT_GE(written.size() + 512, startingDeck.size());
+  EXPECT_EQ(written.substr(0, compared), begun.substr(0, compared));
+  EXPECT_EQ(written.find(trial(3)), std::string::npos);
+}
+
+// The soft limit alone, as `ulimit -S -s` sets it, or the hard limit too.
+void limitStack(rlim_t limit, bool hardToo) {
+  rlimit stack{};
+  getrlimit(RLIMIT_STACK, &stack);
+  stack.rlim_cur = limit;
+  if (hardToo) {
+    stack.rlim_max = limit;
+  }
+  setrlimit(RLIMIT_STACK, &stack);
+}
+
+// qemu-user keeps the stack limit to itself: it tells a process that lowering it worked and
+// leaves it as it was, so these tests cannot set the condition up under it.
+class PosixLimits : public testing::Test {
+ protected:
+  void SetUp() override {
+    rlimit before{};
+    getrlimit(RLIMIT_STACK, &before);
+    rlimit lowered = before;
+    lowered.rlim_cur = 300 * 1024;
+    rlimit after{};
+    const bool lowers = setrlimit(RLIMIT_STACK, &lowered) == 0 &&
+                        getrlimit(RLIMIT_STACK, &after) == 0 && after.rlim_cur == lowered.rlim_cur;
+    setrlimit(RLIMIT_STACK, &before);
+    if (!lowers) {
+      GTEST_SKIP() << "the stack limit cannot be lowered here (as under qemu-user)";
+    }
+  }
+};
+
+// The deck needs 400 KB of stack, more than a small limit allows until the program raises it.
+TEST_F(PosixLimits, SmallSoftStackLimitStillGivesEveryByte) {
+  const Finished finished =
+      runToTheEnd({.typed = "5 2\n", .prepare = [] { limitStack(128 * 1024, false); }});
+  EXPECT_EQ(finished.output, fiveCardsTwoTrials);
+  EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
+}
+
+TEST_F(PosixLimits, StackHardLimitTooSmallEndsBeforeAnyOutput) {
+  const Finished finished =
+      runToTheEnd({.typed = "5 2\n", .prepare = [] { limitStack(256 * 1024, true); }});
+  EXPECT_EQ(finished.output, "");
+  EXPECT_EQ(finished.errors,
+            "deal-under: cannot raise the stack limit to the 1 MB the deck "
+            "needs: Operation not permitted\n");
+  EXPECT_TRUE(exitedWith(finished.status, 1)) << finished.status;
+}
+
+// Stopped, the program takes the signals sent to it only once it goes on, all together and the
+// lower-numbered first, whatever the time between them.
+void stop(pid_t pid) {
+  kill(pid, SIGSTOP);
+  for (int waited = 0; activityOf(pid).state != 'T' && waited < PatienceMs; waited += 10) {
+    usleep(10 * 1000);
+  }
+}
+
+// While the first interrupt's flush waits on an output that takes nothing, a second one of
+// another kind ends the program at once, by that second signal. Both are sent while the program
+// is stopped, so that the flush cannot give up between them.
+TEST(PosixInterrupts, ASecondOfAnotherKindEndsTheProgramByItself) {
+  const struct {
+    int first;
+    int second;  // the higher-numbered, so that it comes second
+  } cases[] = {{SIGHUP, SIGINT}, {SIGINT, SIGTERM}, {SIGHUP, SIGTERM}};
+  for (const auto& c : cases) {
+    Process run(blockedWriting);
+    ASSERT_TRUE(run.started()) << run.problem;
+    ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
+    stop(run.pid);
+    kill(run.pid, c.first);
+    kill(run.pid, c.second);
+    kill(run.pid, SIGCONT);
+    const int status = run.waitOrKill();
+    EXPECT_TRUE(endedBy(status, c.second))
+        << c.first << " then " << c.second << ": " << howItEnded(status);
+  }
+}
+
+// A reader that leaves while the program writes out what it held after an interrupt does not
+// end it by SIGPIPE: it still ends by the interrupt. The reader leaves while the program is
+// stopped, so that the flush meets the closed pipe.
+TEST(PosixInterrupts, AReaderThatLeavesDuringTheFlushLeavesTheEndToTheInterrupt) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    Process run(blockedWriting);
+    ASSERT_TRUE(run.started()) << run.problem;
+    ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
+    stop(run.pid);
+    kill(run.pid, signal);
+    run.stopReading();
+    kill(run.pid, SIGCONT);
+    const int status = run.waitOrKill();
+    EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << howItEnded(status);
+  }
+}
+
+// A parent may start the program with signals blocked; the flush still gives up in the end.
+TEST(PosixInterrupts, EndAWriteThatNobodyTakesWhateverSignalsTheParentBlocked) {
+  Launch blockedWithSignalsBlocked = blockedWriting;
+  blockedWithSignalsBlocked.prepare = [] {
+    sigset_t all;
+    sigfillset(&all);
+    sigdelset(&all, SIGTERM);
+    sigprocmask(SIG_SETMASK, &all, nullptr);
+  };
+  Process run(blockedWithSignalsBlocked);
+  ASSERT_TRUE(run.started()) << run.problem;
+  ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
+  kill(run.pid, SIGTERM);
+  const int status = run.waitOrKill();
+  EXPECT_TRUE(endedBy(status, SIGTERM)) << howItEnded(status);
+}
+
+// Interrupted, the periods end as the dialogue does: the lines so far are written out, then the
+// program ends by the signal. The test reads no more than the first piece before the signal, so
+// the program cannot have finished the range by then.
+TEST(PosixPeriods, AnInterruptWritesOutTheLinesSoFarThenEndsTheProgram) {
+  Process run({.output = Output::pipe, .arguments = {"--period", "1-100000"}});
+  ASSERT_TRUE(run.started()) << run.problem;
+  std::string seen;
+  ASSERT_TRUE(readMore(run.output, seen, PatienceMs));
+  kill(run.pid, SIGTERM);
+  EXPECT_TRUE(readToEnd(run.output, seen));
+  const int status = run.wait();
+  EXPECT_TRUE(endedBySignal(status, SIGTERM)) << status;
+  EXPECT_EQ(seen.substr(0, oneToTenCrLf.size()), oneToTenCrLf);
+  // Whole lines, each naming the next deck size.
+  int m = 0;
+  for (std::size_t at = 0; at < seen.size();) {
+    const std::size_t end = seen.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "a line was cut: " << seen.substr(at);
+    EXPECT_TRUE(seen.substr(at, end - at).starts_with(std::to_string(++m) + " "));
+    at = end + 2;
+  }
+  EXPECT_GE(seen.size(), 512u);  // at least the piece read before the signal
+}
+
+TEST(PosixTerminal, CtrlCEndsTheProgramBySigint) {
+  TerminalSession session({.input = Input::terminal, .output = Output::terminal});
+  ASSERT_TRUE(session.started()) << session.problem;
+  ASSERT_TRUE(session.shows("カード枚数：m = ")) << session.screenTail();
+  ASSERT_TRUE(session.type("5\r"));
+  ASSERT_TRUE(session.shows("試行回数：n = ")) << session.screenTail();
+  ASSERT_TRUE(session.type("\x03"));
+  const int status = session.wait();
+  EXPECT_TRUE(endedBySignal(status, SIGINT)) << status;
+}
+
+TEST(PosixTerminal, NonBlockingTerminalWorks) {
+  TerminalSession session({.input = Input::terminal, .output = Output::terminal, .prepare = [] {
+                             makeNonBlocking(STDIN_FILENO);
+                           }});
+  ASSERT_TRUE(session.started()) << session.problem;
+  EXPECT_TRUE(session.answersFiveCardsTwoTrials());
+}
+
+TEST(PosixTerminal, CtrlDEndsTheInputAndTheProgram) {
+  TerminalSession session({.input = Input::terminal, .output = Output::terminal});
+  ASSERT_TRUE(session.started()) << session.problem;
+  ASSERT_TRUE(session.shows("m = ")) << session.screenTail();
+  ASSERT_TRUE(session.type("\x04"));
+  EXPECT_TRUE(exitedWith(session.wait(), 0));
+}
+
+}  // namespace
