@@ -94,5 +94,6 @@ const Text helpAfterOptions{HelpAfterOptions, HelpAfterOptions};
 const Text version{VersionLines, VersionLines};
 
 const Text periodTableSize{"%d ", "%d "};
+const Text cycleFirstPosition{"%d", "%d"};
 
 }  // namespace texts

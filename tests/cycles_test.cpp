@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "deck.h"
+#include "memory_devices.h"
 #include "period.h"
+#include "records.h"
 
 namespace {
 
@@ -128,6 +130,89 @@ TEST(TrialCycles, LengthsHaveThePeriodAsTheirLeastCommonMultiple) {
     char digits[ExactIntegerDigits];
     const std::string period(digits, writeDecimal(trialPeriod(m), digits));
     EXPECT_EQ(leastCommonMultipleOfLengths(readCycles(m)), period) << "m = " << m;
+  }
+}
+
+// ---- The lines
+
+const std::string fiftyTwoCards =
+    "1 52 7 49 28 10 24 3 51 27 39 33 36 9 48 4 13 46 15 45 30 19 43 31 37 34 18 22 21 42 16 6 "
+    "25 40\n"
+    "2 26 20 11 47 29 38 17 44 8\n"
+    "5 50 14 23 41 32\n"
+    "12\n"
+    "35\n";
+
+std::string withCrLf(const std::string& lines) {
+  std::string translated;
+  for (const char c : lines) {
+    if (c == '\n') {
+      translated += '\r';
+    }
+    translated += c;
+  }
+  return translated;
+}
+
+std::string cyclesWritten(std::int32_t m, Screen screen) {
+  MemoryOutput memory;
+  HeldOutput output = openHeldOutput(deviceFor(memory, screen));
+  EXPECT_TRUE(writeCycles(output, m, noInterrupt));
+  writeOutHeld(output);
+  return memory.delivered();
+}
+
+TEST(WriteCycles, WritesOneLinePerCycle) {
+  const struct {
+    std::int32_t m;
+    Screen screen;
+    std::string expected;
+  } cases[] = {
+      {1, Screen::utf8File, "1\n"},
+      {2, Screen::utf8File, "1 2\n"},
+      {5, Screen::utf8File, "1 5 3 4 2\n"},
+      {5, Screen::file, "1 5 3 4 2\r\n"},
+      {52, Screen::utf8File, fiftyTwoCards},
+      {52, Screen::file, withCrLf(fiftyTwoCards)},
+      {52, Screen::utf8Console, withCrLf(fiftyTwoCards)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cyclesWritten(c.m, c.screen), c.expected) << "m = " << c.m;
+  }
+}
+
+// The device takes the first 512 bytes, then fails as a full disk does; nothing after them
+// arrives.
+TEST(WriteCycles, StopsAtAFailedWrite) {
+  MemoryOutput memory;
+  memory.room = 1000;
+  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::utf8File));
+  writeCycles(output, DeckCapacity, noInterrupt);
+  writeOutHeld(output);
+  EXPECT_TRUE(output.failed);
+  EXPECT_EQ(memory.delivered(), cyclesWritten(DeckCapacity, Screen::utf8File).substr(0, 512));
+}
+
+// Interrupted as the first 512 bytes go out, the cycles stop after the line being written, so
+// that every line is a whole cycle; interrupted before, they write nothing.
+TEST(WriteCycles, StopsAtAnInterruptAfterAWholeLine) {
+  for (const std::int32_t m : {200, 1000, DeckCapacity}) {
+    const std::string whole = cyclesWritten(m, Screen::utf8File);
+    MemoryOutput memory;
+    InterruptFlag interrupt{0};
+    memory.interrupt = &interrupt;
+    HeldOutput output = openHeldOutput(deviceFor(memory, Screen::utf8File));
+    EXPECT_FALSE(writeCycles(output, m, interrupt)) << "m = " << m;
+    writeOutHeld(output);
+    ASSERT_GT(whole.size(), FileHoldSize);
+    EXPECT_EQ(memory.delivered(), whole.substr(0, whole.find('\n', FileHoldSize) + 1))
+        << "m = " << m;
+
+    MemoryOutput untouched;
+    HeldOutput already = openHeldOutput(deviceFor(untouched, Screen::utf8File));
+    EXPECT_FALSE(writeCycles(already, m, interrupt));
+    writeOutHeld(already);
+    EXPECT_EQ(untouched.delivered(), "");
   }
 }
 
