@@ -52,6 +52,8 @@ inline constexpr RefusalWords optionTakesNoArgument{"option '--", "' doesn't all
 inline constexpr RefusalWords optionNeedsArgument{"option '--", "' requires an argument"};
 inline constexpr RefusalWords invalidDeckSize{"invalid deck size '",
                                               "' for --period (from 1 to 100000, or a range M-N)"};
+inline constexpr RefusalWords invalidCyclesDeckSize{"invalid deck size '",
+                                                    "' for --cycles (from 1 to 100000)"};
 inline constexpr RefusalWords reversedRange{"reversed range '",
                                             "' for --period (the smaller size comes first)"};
 
