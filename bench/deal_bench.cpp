@@ -1,6 +1,7 @@
 // The deal against the bare tail shifts it is made of and against the bytes it stores, each
 // kernel forced, the card writer against snprintf, the number reader against strtol, and the
-// period of the trial against a plain walk of its cycles.
+// period of the trial against a plain walk of its cycles; the cycles read out beside the
+// period.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -320,6 +321,37 @@ BENCHMARK(BM_Period)->Apply(deckSizes);
 BENCHMARK(BM_LayOutDeckAfterOneTrial)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainCycleWalk)->Apply(deckSizes);
 BENCHMARK(BM_PeriodTable)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The cycles found and every position read out, with nothing written.
+void BM_TrialCycles(benchmark::State& state) {
+  const auto m = static_cast<std::int32_t>(state.range(0));
+  auto cycles = std::make_unique<TrialCycles>();
+  std::int32_t positions[256];
+  for (auto _ : state) {
+    findTrialCycles(*cycles, m);
+    std::int64_t read = 0;
+    while (nextTrialCycle(*cycles)) {
+      for (std::int32_t count; (count = readCyclePositions(*cycles, positions, 256)) > 0;) {
+        read += positions[count - 1];
+      }
+    }
+    benchmark::DoNotOptimize(read);
+  }
+}
+
+// The lines of the cycles, written into a device that discards them: 589 KB at 100,000 cards.
+void BM_CycleLines(benchmark::State& state) {
+  const auto m = static_cast<std::int32_t>(state.range(0));
+  InterruptFlag noInterrupt{0};
+  for (auto _ : state) {
+    HeldOutput output = openHeldOutput(discardingFile);
+    writeCycles(output, m, noInterrupt);
+    writeOutHeld(output);
+  }
+}
+
+BENCHMARK(BM_TrialCycles)->Apply(deckSizes);
+BENCHMARK(BM_CycleLines)->Apply(deckSizes);
 
 }  // namespace
 

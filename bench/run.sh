@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The figures table: the deal against its bare memmove kernel (Google Benchmark), then whole runs
 # of deal-under against the plain printf/scanf version and against the write floor, output to a
-# file and at a terminal, and the period of the trial.
+# file and at a terminal, and the period of the trial and its cycles.
 # Usage: bench/run.sh BUILD_DIR   (needs hyperfine and GNU time: apt-get install hyperfine time)
 set -euo pipefail
 build=${1:-build}
@@ -114,6 +114,42 @@ period() {
 }
 period 100000 "$((rounds * 2))" "<= 0.050 s"
 period 1-100000 "$rounds" "<= 15 s, < 2,048 KiB"
+
+# The cycles of the largest deck against its period, side by side: the three take turns going
+# first, round by round, as the whole runs above do; the floor writes the cycles' bytes in
+# 512-byte writes and does nothing else. Medians of every run, and the peak memory of each.
+printf '\n%-34s %10s %10s %10s %7s %9s\n' "cycles / period" cycles period floor ratio floor/per
+"$deal" --cycles 100000 </dev/null >"$work/out"
+cycle_bytes=$(stat -c %s "$work/out")
+cycle_commands=("$deal --cycles 100000 < /dev/null > $work/out"
+  "$deal --period 100000 < /dev/null > $work/out" "$floor $cycle_bytes > $work/out")
+: >"$work/times"
+for ((round = 0; round < rounds; round++)); do
+  order=("${cycle_commands[@]:round % 3}" "${cycle_commands[@]:0:round % 3}")
+  hyperfine --style none --warmup 3 --runs 20 --export-csv "$work/round.csv" "${order[@]}" \
+    >/dev/null 2>&1
+  tail -n +2 "$work/round.csv" >>"$work/times"
+done
+awk -F, '
+  { who = index($1, "--cycles") ? "cycles" : index($1, "--period") ? "period" : "floor"
+    times[who] = times[who] " " $4 }
+  function median(list,   n, v, i, j, t) {
+    n = split(list, v, " ")
+    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+  }
+  END {
+    c = median(times["cycles"]); p = median(times["period"]); f = median(times["floor"])
+    printf "%-34s %8.4f s %8.4f s %8.4f s %7.3f %9.3f\n", "m=100000, into a file", c, p, f, c / p, f / p
+  }' "$work/times"
+peak() {
+  /usr/bin/time -f %M "$deal" "$@" </dev/null >"$work/out" 2>"$work/rss" || true
+  tail -n 1 "$work/rss"
+}
+cycles_kib=$(peak --cycles 100000)
+period_kib=$(peak --period 100000)
+printf '%-34s %6s KiB %6s KiB %10s %7.3f\n' "peak memory, m=100000" "$cycles_kib" "$period_kib" "-" \
+  "$(awk -v c="$cycles_kib" -v p="$period_kib" 'BEGIN { print c / p }')"
 
 # At a terminal: from the answers to the next prompt, with a reader that drains the pseudo-
 # terminal as fast as it fills; deal-under against the plain version (whose C library buffers a

@@ -115,6 +115,27 @@ void writeCards(HeldOutput& output, const std::int32_t* cards, std::int32_t coun
   }
 }
 
+// Each number goes straight into the hold where it fits, as a deck's cards do: a line of cycles
+// holds as many numbers as the deck has cards. It is moved there in a fixed number of bytes, more
+// than it needs, which the compiler does in two moves rather than a call.
+void writeSpacedNumbers(HeldOutput& output, const std::int32_t* numbers, std::int32_t count) {
+  constexpr std::size_t Spaced = 1 + DecimalCapacity;
+  char spaced[2 * Spaced] = {};
+  char* const end = spaced + Spaced;
+  for (std::int32_t i = 0; i < count; ++i) {
+    char* const start = formatDecimal(numbers[i], end) - 1;
+    *start = ' ';
+    const auto length = static_cast<std::size_t>(end - start);
+    char* const room = roomFor(output, Spaced);
+    if (room == nullptr) {
+      hold(output, {start, length});
+      continue;
+    }
+    std::memcpy(room, start, Spaced);
+    commit(output, length);
+  }
+}
+
 // The text is filled in on the stack, as long as it is, and held as one piece: a trial header
 // comes with every deck.
 void writeText(HeldOutput& output, const Text& text, std::int32_t number) {

@@ -20,6 +20,7 @@ void askForLinuxText(Options& options, std::string_view) {
 }
 
 void askForPeriods(Options& options, std::string_view value);
+void askForCycles(Options& options, std::string_view value);
 
 // Each option once: how it is written, what it takes, what --help says of it, what it does.
 struct Option {
@@ -47,6 +48,12 @@ constexpr Option Table[] = {
      "exit; for a range M-N, every deck size from M to N,\n"
      "one line each: the size, a space and its period",
      askForPeriods},
+    {"cycles", 0, "", "M",
+     "print the cycles of the trial on M cards (M from 1\n"
+     "to 100000), one line each: the positions, from 1 at\n"
+     "the top, that a card passes through, trial after\n"
+     "trial; then exit",
+     askForCycles},
 };
 
 constexpr bool firstLettersDiffer() {
@@ -137,6 +144,19 @@ void askForPeriods(Options& options, std::string_view value) {
   options.withSizes = range;
 }
 
+// "M" alone: the cycles of one deck at a time.
+void askForCycles(Options& options, std::string_view value) {
+  std::int32_t size = 0;
+  if (!readDeckSize(value, size)) {
+    refuse(options, texts::invalidCyclesDeckSize, value);
+    return;
+  }
+  options.action = Action::cycles;
+  options.firstDeck = size;
+  options.lastDeck = size;
+  options.withSizes = false;
+}
+
 // "--name", "--name=value" or "--name" followed by its value. Returns how many of the arguments
 // after this one it took as its value.
 int readLongOption(Options& options, std::string_view argument, int following,
@@ -177,7 +197,8 @@ void readShortOptions(Options& options, std::string_view argument) {
 }
 
 bool stillReading(const Options& options) {
-  return options.action == Action::dialogue || options.action == Action::periods;
+  return options.action == Action::dialogue || options.action == Action::periods ||
+         options.action == Action::cycles;
 }
 
 }  // namespace
@@ -202,6 +223,11 @@ Options readOptions(int count, const char* const* arguments) {
   }
   if (stillReading(options) && operand != nullptr) {
     refuse(options, texts::extraOperand, operand);
+  }
+  // The cycles are plain ASCII, their lines ended as this system's own text files end them,
+  // with or without --utf8, as help's are.
+  if (options.action == Action::cycles) {
+    options.form = TextForm::nativeLines;
   }
   return options;
 }

@@ -8,7 +8,7 @@
 #include "texts.h"
 
 // What the command line asks the program to do.
-enum class Action { dialogue, help, version, periods, refuse };
+enum class Action { dialogue, help, version, periods, cycles, refuse };
 
 // Why the command line was refused: the words, and the argument they quote (or the option's name).
 struct Refusal {
@@ -20,7 +20,7 @@ struct Options {
   Action action;
   TextForm form;  // what a file or pipe gets; --utf8 asks for Linux text
   // The deck sizes whose periods are written, from the first to the last, and whether each line
-  // names its size (the range form of --period).
+  // names its size (the range form of --period); the cycles' deck size is the first.
   std::int32_t firstDeck;
   std::int32_t lastDeck;
   bool withSizes;

@@ -16,6 +16,24 @@ void writePeriodLine(HeldOutput& output, std::int32_t m, bool withSizes) {
   writeText(output, texts::lineEnd);
 }
 
+// A cycle is read a few positions at a time, and they are written before the next are read: each
+// position read waits for the one before, and the processor goes on reading the next few while
+// it writes these. At 100,000 cards 8 at a time take two thirds of the time that 256 do
+// (bench/README.md).
+constexpr std::int32_t PositionsAPiece = 8;
+
+// A failed output ends the line at once: the rest would be work for nothing.
+void writeCycleLine(HeldOutput& output, TrialCycles& cycles) {
+  std::int32_t positions[PositionsAPiece];
+  std::int32_t count = readCyclePositions(cycles, positions, PositionsAPiece);
+  writeText(output, texts::cycleFirstPosition, positions[0]);
+  writeSpacedNumbers(output, positions + 1, count - 1);
+  while (!output.failed && (count = readCyclePositions(cycles, positions, PositionsAPiece)) > 0) {
+    writeSpacedNumbers(output, positions, count);
+  }
+  writeText(output, texts::lineEnd);
+}
+
 }  // namespace
 
 bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
@@ -28,6 +46,20 @@ bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, boo
       return false;
     }
     writePeriodLine(output, m, withSizes);
+  }
+  return true;
+}
+
+// The interrupt is looked at between lines only, so that every line written is a whole cycle:
+// a line cut short would read as a shorter cycle. Even the longest takes about a millisecond.
+bool writeCycles(HeldOutput& output, std::int32_t m, const InterruptFlag& interrupt) {
+  TrialCycles cycles;
+  findTrialCycles(cycles, m);
+  while (!output.failed && nextTrialCycle(cycles)) {
+    if (interrupted(interrupt)) {
+      return false;
+    }
+    writeCycleLine(output, cycles);
   }
   return true;
 }

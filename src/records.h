@@ -10,3 +10,9 @@
 // and the period. False when the interrupt came before the last line.
 bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
                   const InterruptFlag& interrupt);
+
+// Writes the cycles of the trial on m cards (1 <= m <= DeckCapacity), one line each: the
+// positions, counted from 1 at the top, that a card passes through in successive trials, from the
+// lowest of its cycle, the lines in the order of their first positions. False when the interrupt
+// came before the last line.
+bool writeCycles(HeldOutput& output, std::int32_t m, const InterruptFlag& interrupt);

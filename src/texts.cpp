@@ -71,7 +71,7 @@ constexpr std::string_view HelpAfterOptions =
     "  deal-under --utf8 > out.txt\n"
     "\n"
     "Exit status:\n"
-    "  0  the input ended, or the periods, the help or the version were written\n"
+    "  0  the input ended, or the periods, cycles, help or version were written\n"
     "  1  a read or a write failed\n"
     "  2  the command line was refused\n"
     "Interrupted (Ctrl+C), the program writes out what it holds, then ends as the\n"
@@ -94,5 +94,6 @@ const Text helpAfterOptions{HelpAfterOptions, HelpAfterOptions};
 const Text version{VersionLines, VersionLines};
 
 const Text periodTableSize{"%d ", "%d "};
+const Text cycleFirstPosition{"%d", "%d"};
 
 }  // namespace texts

@@ -32,6 +32,9 @@ extern const Text version;
 // A line of the period table: the size (its "%d"), then the period.
 extern const Text periodTableSize;
 
+// A line of the cycles: its first position (the "%d"), then the others, each after a space.
+extern const Text cycleFirstPosition;
+
 // Standard error: every line begins with the program's name; a refusal of the command line says
 // where help is, as GNU's tools do.
 inline constexpr std::string_view programPrefix = "deal-under: ";
@@ -49,6 +52,8 @@ inline constexpr RefusalWords optionTakesNoArgument{"option '--", "' doesn't all
 inline constexpr RefusalWords optionNeedsArgument{"option '--", "' requires an argument"};
 inline constexpr RefusalWords invalidDeckSize{"invalid deck size '",
                                               "' for --period (from 1 to 100000, or a range M-N)"};
+inline constexpr RefusalWords invalidCyclesDeckSize{"invalid deck size '",
+                                                    "' for --cycles (from 1 to 100000)"};
 inline constexpr RefusalWords reversedRange{"reversed range '",
                                             "' for --period (the smaller size comes first)"};
 

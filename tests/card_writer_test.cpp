@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <string_view>
@@ -56,6 +57,32 @@ TEST(WriteCard, EveryCardOfTheLargestDeckAsPrintfWritesIt) {
   writeCards(output, deck.data(), 100000);
   writeOutHeld(output);
   EXPECT_EQ(memory.delivered(), startingDeckAsWritten(100000));
+}
+
+// Numbers go into the hold where they fit and are held as any text at its edge: every position
+// of the largest deck and the extremes, in calls of a few numbers, as " %d" writes them, into a
+// file and at a terminal, whose holds have their edges at different places.
+TEST(WriteSpacedNumbers, WritesEachAfterASpaceAsPrintfDoes) {
+  std::vector<std::int32_t> numbers = {0, -1, INT_MAX, INT_MIN, 7};
+  for (std::int32_t position = 1; position <= 100000; ++position) {
+    numbers.push_back(position);
+  }
+  std::string expected;
+  for (const std::int32_t number : numbers) {
+    char field[16];
+    std::snprintf(field, sizeof field, " %d", number);
+    expected += field;
+  }
+  for (const Screen screen : {Screen::file, Screen::utf8Console}) {
+    MemoryOutput memory;
+    HeldOutput output = openHeldOutput(deviceFor(memory, screen));
+    const auto count = static_cast<std::int32_t>(numbers.size());
+    for (std::int32_t first = 0, piece = 1; first < count; first += piece, piece = piece % 9 + 1) {
+      writeSpacedNumbers(output, numbers.data() + first, std::min(piece, count - first));
+    }
+    writeOutHeld(output);
+    EXPECT_EQ(memory.delivered(), expected);
+  }
 }
 
 TEST(WriteText, PutsTheNumberInPlaceOfItsSlot) {

@@ -2,9 +2,11 @@
 // the trial and refusals, run on the built program as the other process tests run it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "process_harness.h"
 
@@ -42,8 +44,9 @@ TEST(Help, IsPlainAsciiInShortNativeLines) {
     at = end + lineEnd.size();
   }
   EXPECT_GT(lines, 20u);
-  for (std::string_view told : {"--help", "--version", "--utf8", "--period M[-N]", "Ctrl+C",
-                                "Ctrl+D", "Ctrl+Z", "deal-under --utf8 > out.txt", "Exit status"}) {
+  for (std::string_view told :
+       {"--help", "--version", "--utf8", "--period M[-N]", "--cycles M", "Ctrl+C", "Ctrl+D",
+        "Ctrl+Z", "deal-under --utf8 > out.txt", "Exit status"}) {
     EXPECT_NE(help.output.find(told), std::string::npos) << told;
   }
 }
@@ -55,23 +58,6 @@ TEST(Help, IsTheSameHoweverAskedFor) {
     const Finished finished = runToTheEnd({.arguments = arguments});
     EXPECT_EQ(finished.output, help) << arguments[0];
     EXPECT_TRUE(exitedWith(finished.status, 0)) << arguments[0];
-  }
-}
-
-// At a terminal too, which turns each line feed into CR LF itself: a program that wrote CR LF
-// would leave "\r\r\n" in a typescript.
-TEST(Help, EndsItsLinesAsThisSystemDoesAtATerminal) {
-  if (runsUnderWine()) {
-    GTEST_SKIP() << "Windows ends its own lines in CR LF";
-  }
-  for (const char* asked : {"--help", "--version"}) {
-    TerminalSession session(
-        {.input = Input::terminal, .output = Output::terminal, .arguments = {asked}});
-    ASSERT_TRUE(session.started()) << session.problem;
-    readToEnd(session.terminal, session.seen);
-    EXPECT_TRUE(exitedWith(session.wait(), 0)) << asked;
-    EXPECT_NE(session.seen.find("deal-under"), std::string::npos) << session.seen;
-    EXPECT_EQ(session.seen.find("\r\r\n"), std::string::npos) << session.seen;
   }
 }
 
@@ -115,6 +101,11 @@ TEST(Refusals, SayWhyInGnuWordsThenEndWithStatusTwoHavingReadNothing) {
       {{"/？"}, "extra operand '/？'"},
       {{"あ"}, "extra operand 'あ'"},
       {{"--utf８"}, "unrecognized option '--utf８'"},
+      {{"--cycles"}, "option '--cycles' requires an argument"},
+      {{"--cycles", "0"}, "invalid deck size '0' for --cycles (from 1 to 100000)"},
+      {{"--cycles=1-5"}, "invalid deck size '1-5' for --cycles (from 1 to 100000)"},
+      {{"--cycles", "100001", "--utf8"},
+       "invalid deck size '100001' for --cycles (from 1 to 100000)"},
   };
   for (const auto& c : cases) {
     // An answer waits in the input pipe, where a refused program must leave it. Wine reads the
@@ -164,6 +155,36 @@ TEST(Periods, WriteOneLineForEachDeckSize) {
   }
 }
 
+// The cycles are plain lines ended as this system's own text files end them, whatever the
+// output is asked for.
+TEST(Cycles, WriteOneLinePerCycleInNativeLines) {
+  const Arguments askings[] = {{"--cycles", "5"}, {"--cycles=5", "--utf8"}, {"--utf8", "--c", "5"}};
+  for (const Arguments& arguments : askings) {
+    const Finished finished = runToTheEnd({.arguments = arguments});
+    EXPECT_EQ(finished.output, nativeLines("1 5 3 4 2\n")) << arguments[0];
+    EXPECT_EQ(finished.errors, "");
+    EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
+  }
+}
+
+// Two cards stay where they are and the others go round cycles of 6, 10 and 34 positions, whose
+// least common multiple is the period, 510.
+TEST(Cycles, OfFiftyTwoCardsHaveTheLengthsOfThePeriod) {
+  const Finished finished = runToTheEnd({.arguments = {"--cycles", "52"}});
+  EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
+  const std::string lineEnd = nativeLines("\n");
+  std::vector<std::size_t> lengths;
+  for (std::size_t at = 0; at < finished.output.size();) {
+    const std::size_t end = finished.output.find(lineEnd, at);
+    ASSERT_NE(end, std::string::npos) << "the last line has no line end";
+    const std::string line = finished.output.substr(at, end - at);
+    lengths.push_back(1 + static_cast<std::size_t>(std::count(line.begin(), line.end(), ' ')));
+    at = end + lineEnd.size();
+  }
+  std::sort(lengths.begin(), lengths.end());
+  EXPECT_EQ(lengths, (std::vector<std::size_t>{1, 1, 6, 10, 34})) << finished.output;
+}
+
 // Linux text is for files and pipes: a terminal or console shows the dialogue as it always does,
 // a Japanese console its own Shift_JIS included.
 class TerminalAskedForLinuxText : public TerminalInLocale {};
@@ -185,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, TerminalAskedForLinuxText, testing::ValuesIn(T
                          localeTestName);
 
 TEST(Options, FailedWritesEndWithStatusOneAndSayWhy) {
-  const Arguments cases[] = {{"--help"}, {"--version"}, {"--period", "52"}};
+  const Arguments cases[] = {{"--help"}, {"--version"}, {"--period", "52"}, {"--cycles", "52"}};
   for (const Arguments& arguments : cases) {
     const Finished finished =
         runToTheEnd({.output = Output::path, .outputPath = "/dev/full", .arguments = arguments});

@@ -42,7 +42,7 @@ void expectRead(const OptionsCase& c) {
     return;
   }
   EXPECT_EQ(options.form, c.form) << given;
-  if (c.action == Action::periods) {
+  if (c.action == Action::periods || c.action == Action::cycles) {
     EXPECT_EQ(options.firstDeck, c.firstDeck) << given;
     EXPECT_EQ(options.lastDeck, c.lastDeck) << given;
     EXPECT_EQ(options.withSizes, c.withSizes) << given;
@@ -142,6 +142,34 @@ TEST(ReadOptions, TakesADeckSizeOrARangeForPeriod) {
                 Action::refuse,
                 std::string("reversed range '") + reversed +
                     "' for --period (the smaller size comes first)"});
+  }
+}
+
+// The cycles' lines end as this system's text files end them, asked for Linux text or not.
+TEST(ReadOptions, TakesADeckSizeForCycles) {
+  const TextForm native = TextForm::nativeLines;
+  const OptionsCase cases[] = {
+      {{"--cycles", "52"}, Action::cycles, "", native, 52, 52},
+      {{"--cycles=5"}, Action::cycles, "", native, 5, 5},
+      {{"--c", "007"}, Action::cycles, "", native, 7, 7},
+      {{"--cycles", "+1"}, Action::cycles, "", native, 1, 1},
+      {{"--cycles", "100000"}, Action::cycles, "", native, 100000, 100000},
+      {{"--utf8", "--cycles", "52"}, Action::cycles, "", native, 52, 52},
+      {{"--cycles", "52", "--utf8"}, Action::cycles, "", native, 52, 52},
+      {{"--period", "1-10", "--cycles", "5"}, Action::cycles, "", native, 5, 5},
+      {{"--cycles", "5", "--period", "1-10"}, Action::periods, "", TextForm::dialogue, 1, 10, true},
+      {{"--cycles"}, Action::refuse, "option '--cycles' requires an argument"},
+      {{"--cycles", "5", "x"}, Action::refuse, "extra operand 'x'"},
+      {{"--cycles", "5", "--help"}, Action::help},
+  };
+  for (const OptionsCase& c : cases) {
+    expectRead(c);
+  }
+  for (const char* bad : {"0", "100001", "x", "", "+", "++5", "-5", " 5", "5x", "1-5", "5-3",
+                          "4294967297", "\xEF\xBC\x95"}) {
+    expectRead({{"--cycles", bad},
+                Action::refuse,
+                std::string("invalid deck size '") + bad + "' for --cycles (from 1 to 100000)"});
   }
 }
 

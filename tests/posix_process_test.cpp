@@ -293,4 +293,18 @@ TEST(PosixTerminal, CtrlDEndsTheInputAndTheProgram) {
   EXPECT_TRUE(exitedWith(session.wait(), 0));
 }
 
+// At a terminal too, which turns each line feed into CR LF itself: a program that wrote CR LF
+// would leave "\r\r\n" in a typescript.
+TEST(PosixTerminal, HelpEndsItsLinesInLineFeedsAsLinuxDoes) {
+  for (const char* asked : {"--help", "--version"}) {
+    TerminalSession session(
+        {.input = Input::terminal, .output = Output::terminal, .arguments = {asked}});
+    ASSERT_TRUE(session.started()) << session.problem;
+    readToEnd(session.terminal, session.seen);
+    EXPECT_TRUE(exitedWith(session.wait(), 0)) << asked;
+    EXPECT_NE(session.seen.find("deal-under"), std::string::npos) << session.seen;
+    EXPECT_EQ(session.seen.find("\r\r\n"), std::string::npos) << session.seen;
+  }
+}
+
 }  // namespace
