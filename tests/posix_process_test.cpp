@@ -10,7 +10,9 @@
 #include <string>
 
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "process_harness.h"
@@ -26,6 +28,37 @@ TEST(PosixStreams, WaitsForANonBlockingOutputToDrain) {
   EXPECT_TRUE(readToEnd(run.output, seen));
   EXPECT_EQ(seen.size(), runLength(1000, 200));
   EXPECT_TRUE(exitedWith(run.wait(), 0));
+}
+
+// A non-blocking terminal takes of a write what fits and says how much: the program goes on with
+// the rest, not with the piece again. Nobody reads until the program has met the full terminal
+// and waits for room; the test then reads in 4 KB pieces, less than the 16 KB the program writes
+// at once. The terminal passes the bytes as they come (no output processing), so what arrives is
+// compared byte for byte with what a file gets, in the screen's UTF-8.
+TEST(PosixStreams, GoesOnWithTheRestOfAWriteThatATerminalTookInPart) {
+  const std::string answers = "3000 12\n";
+  const Finished intoAFile = runToTheEnd({.typed = answers});
+  std::string screen = asLinuxText(intoAFile.output);
+  for (std::size_t at = 0; (at = screen.find('\n', at)) != std::string::npos; at += 2) {
+    screen.insert(at, "\r");
+  }
+  TerminalSession session({.typed = answers, .output = Output::terminal, .prepare = [] {
+                             termios mode{};
+                             tcgetattr(STDOUT_FILENO, &mode);
+                             mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+                             tcsetattr(STDOUT_FILENO, TCSANOW, &mode);
+                             makeNonBlocking(STDOUT_FILENO);
+                           }});
+  ASSERT_TRUE(session.started()) << session.problem;
+  ASSERT_TRUE(staysAsleep(session.pid));
+  // Until the program has ended and the terminal is closed.
+  while (readMore(session.terminal, session.seen, PatienceMs)) {
+  }
+  EXPECT_TRUE(exitedWith(session.wait(), 0));
+  ASSERT_EQ(session.seen.size(), screen.size());
+  EXPECT_TRUE(session.seen == screen)
+      << "the first difference at byte "
+      << std::mismatch(screen.begin(), screen.end(), session.seen.begin()).first - screen.begin();
 }
 
 // As other Unix tools do, the program ends by SIGPIPE once nobody reads its output.
@@ -129,13 +162,13 @@ TEST(PosixSignals, InterruptMidDealEndsPromptlyWithWhatWasWritten) {
   EXPECT_EQ(written.find(trial(3)), std::string::npos);
 }
 
-// The soft limit alone, as `ulimit -S -s` sets it, or the hard limit too.
-void limitStack(rlim_t limit, bool hardToo) {
+// The soft limit, as `ulimit -S -s` sets it, and the hard limit, or RLIM_INFINITY to keep it.
+void limitStack(rlim_t soft, rlim_t hard) {
   rlimit stack{};
   getrlimit(RLIMIT_STACK, &stack);
-  stack.rlim_cur = limit;
-  if (hardToo) {
-    stack.rlim_max = limit;
+  stack.rlim_cur = soft;
+  if (hard != RLIM_INFINITY) {
+    stack.rlim_max = hard;
   }
   setrlimit(RLIMIT_STACK, &stack);
 }
@@ -159,17 +192,27 @@ class PosixLimits : public testing::Test {
   }
 };
 
-// The deck needs 400 KB of stack, more than a small limit allows until the program raises it.
+// The deck needs 400 KB of stack, more than a small limit allows until the program raises it,
+// which it may up to the hard limit: one that leaves exactly the 1 MB it reserves is enough.
 TEST_F(PosixLimits, SmallSoftStackLimitStillGivesEveryByte) {
-  const Finished finished =
-      runToTheEnd({.typed = "5 2\n", .prepare = [] { limitStack(128 * 1024, false); }});
-  EXPECT_EQ(finished.output, fiveCardsTwoTrials);
-  EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
+  const struct {
+    void (*prepare)();
+    const char* limits;
+  } cases[] = {
+      {[] { limitStack(128 * 1024, RLIM_INFINITY); }, "soft 128 KB"},
+      {[] { limitStack(128 * 1024, 1024 * 1024); }, "soft 128 KB, hard 1 MB"},
+  };
+  for (const auto& c : cases) {
+    const Finished finished = runToTheEnd({.typed = "5 2\n", .prepare = c.prepare});
+    EXPECT_EQ(finished.output, fiveCardsTwoTrials) << c.limits;
+    EXPECT_EQ(finished.errors, "") << c.limits;
+    EXPECT_TRUE(exitedWith(finished.status, 0)) << c.limits << ": " << finished.status;
+  }
 }
 
 TEST_F(PosixLimits, StackHardLimitTooSmallEndsBeforeAnyOutput) {
   const Finished finished =
-      runToTheEnd({.typed = "5 2\n", .prepare = [] { limitStack(256 * 1024, true); }});
+      runToTheEnd({.typed = "5 2\n", .prepare = [] { limitStack(256 * 1024, 256 * 1024); }});
   EXPECT_EQ(finished.output, "");
   EXPECT_EQ(finished.errors,
             "deal-under: cannot raise the stack limit to the 1 MB the deck "
@@ -188,7 +231,8 @@ void stop(pid_t pid) {
 
 // While the first interrupt's flush waits on an output that takes nothing, a second one of
 // another kind ends the program at once, by that second signal. Both are sent while the program
-// is stopped, so that the flush cannot give up between them.
+// is stopped, so that the flush cannot give up between them. At once means before the write it
+// was in goes on: the test then reads the pipe empty, and no byte follows those it held.
 TEST(PosixInterrupts, ASecondOfAnotherKindEndsTheProgramByItself) {
   const struct {
     int first;
@@ -201,7 +245,11 @@ TEST(PosixInterrupts, ASecondOfAnotherKindEndsTheProgramByItself) {
     stop(run.pid);
     kill(run.pid, c.first);
     kill(run.pid, c.second);
+    const std::size_t held = bytesIn(run.output);
     kill(run.pid, SIGCONT);
+    std::string seen;
+    EXPECT_TRUE(readToEnd(run.output, seen));
+    EXPECT_EQ(seen.size(), held) << c.first << " then " << c.second;
     const int status = run.waitOrKill();
     EXPECT_TRUE(endedBy(status, c.second))
         << c.first << " then " << c.second << ": " << howItEnded(status);
@@ -266,6 +314,29 @@ TEST(PosixPeriods, AnInterruptWritesOutTheLinesSoFarThenEndsTheProgram) {
   EXPECT_GE(seen.size(), 512u);  // at least the piece read before the signal
 }
 
+// A failed write ends the table at once: the sizes after it are not worked out for nothing. The
+// whole table takes the processor some eight seconds natively (more under an emulator); the
+// first write fails after 512 bytes, some fifty sizes in. The verdict is the program's own
+// processor time, which a busy machine does not stretch; a second is more than a hundred times
+// what the failing run takes, and an eighth of the whole table.
+TEST(PosixPeriods, AFailedWriteEndsTheTableAtOnce) {
+  Process run(
+      {.output = Output::path, .outputPath = "/dev/full", .arguments = {"--period", "1-100000"}});
+  ASSERT_TRUE(run.started()) << run.problem;
+  int status = 0;
+  rusage used{};
+  ASSERT_EQ(wait4(run.pid, &status, 0, &used), run.pid);
+  run.pid = -1;
+  EXPECT_TRUE(exitedWith(status, 1)) << howItEnded(status);
+  EXPECT_TRUE(toldOneFailure(run.errors(), "cannot write standard output")) << run.errors();
+  const timeval cpu = [&] {
+    timeval sum{};
+    timeradd(&used.ru_utime, &used.ru_stime, &sum);
+    return sum;
+  }();
+  EXPECT_LT(cpu.tv_sec, 1) << cpu.tv_sec << " s of processor time";
+}
+
 TEST(PosixTerminal, CtrlCEndsTheProgramBySigint) {
   TerminalSession session({.input = Input::terminal, .output = Output::terminal});
   ASSERT_TRUE(session.started()) << session.problem;
@@ -291,6 +362,68 @@ TEST(PosixTerminal, CtrlDEndsTheInputAndTheProgram) {
   ASSERT_TRUE(session.shows("m = ")) << session.screenTail();
   ASSERT_TRUE(session.type("\x04"));
   EXPECT_TRUE(exitedWith(session.wait(), 0));
+}
+
+// As a shell with job control starts `deal-under &` at a terminal set to `stty tostop`: the
+// program is in a background process group, which the terminal stops when it writes. A process
+// in the session, of another group, stays in the foreground, and a child of it in the program's
+// group keeps that group from being orphaned (an orphaned one would get EIO rather than be
+// stopped). Both leave once the program has, as the pipe that only the program keeps open tells.
+void runInTheBackgroundWithTostop() {
+  termios mode{};
+  tcgetattr(STDOUT_FILENO, &mode);
+  mode.c_lflag |= TOSTOP;
+  tcsetattr(STDOUT_FILENO, TCSANOW, &mode);
+  const pid_t program = getpid();
+  int life[2];
+  int ready[2];
+  if (pipe(life) != 0 || pipe(ready) != 0) {
+    return;
+  }
+  const pid_t foreground = fork();
+  if (foreground == 0) {
+    close(life[1]);
+    setpgid(0, 0);
+    if (fork() == 0) {
+      setpgid(0, program);
+      close(ready[0]);
+      (void)!write(ready[1], "", 1);
+      char byte;
+      (void)!read(life[0], &byte, 1);
+      _exit(0);
+    }
+    char byte;
+    (void)!read(life[0], &byte, 1);
+    _exit(0);
+  }
+  setpgid(foreground, foreground);
+  close(life[0]);
+  close(ready[1]);
+  char byte;
+  (void)!read(ready[0], &byte, 1);
+  close(ready[0]);
+  tcsetpgrp(STDOUT_FILENO, foreground);
+}
+
+// README promises that a background job stopped for writing to the terminal, interrupted, still
+// writes out what it holds and ends by the interrupt. The program holds its first question when
+// the terminal stops it; it is interrupted while stopped, then let go on.
+TEST(PosixTerminal, AnInterruptedBackgroundJobWritesOutWhatItHolds) {
+  TerminalSession session(
+      {.input = Input::pipe, .output = Output::terminal, .prepare = runInTheBackgroundWithTostop});
+  ASSERT_TRUE(session.started()) << session.problem;
+  bool stopped = false;
+  for (int waited = 0; !stopped && waited < PatienceMs; waited += 10) {
+    stopped = activityOf(session.pid).state == 'T';
+    usleep(10 * 1000);
+  }
+  ASSERT_TRUE(stopped) << "the terminal did not stop the program for writing";
+  kill(session.pid, SIGTERM);
+  kill(-session.pid, SIGCONT);
+  EXPECT_TRUE(session.shows("Ctrl+Cで終了します")) << session.screenTail();
+  EXPECT_TRUE(session.shows("カード枚数：m = ")) << session.screenTail();
+  const int status = session.waitOrKill();
+  EXPECT_TRUE(endedBySignal(status, SIGTERM)) << howItEnded(status);
 }
 
 }  // namespace
