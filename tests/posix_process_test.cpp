@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <string>
 
@@ -271,6 +272,58 @@ TEST(PosixInterrupts, AReaderThatLeavesDuringTheFlushLeavesTheEndToTheInterrupt)
     const int status = run.waitOrKill();
     EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << howItEnded(status);
   }
+}
+
+// The flush gives up on a write that takes nothing at the second tick of its watch, which ticks
+// once a second from the interrupt on. The ticks are counted as they come: the program is kept
+// stopped, so that each waits pending until the test lets it in. Once it has taken the second,
+// the program ends without waiting again. A tick that came while the program ran would go
+// uncounted and only end it sooner; so that it did not end at the first, the test looks at the
+// clock: the second tick comes two seconds after the interrupt at the earliest, and a busy machine
+// only makes that later, so an end before a second and a half is an end at the first.
+TEST(PosixInterrupts, GivesUpTheFlushAtTheSecondTickOfItsWatch) {
+  Process run(blockedWriting);
+  ASSERT_TRUE(run.started()) << run.problem;
+  ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
+  const auto interrupted = std::chrono::steady_clock::now();
+  kill(run.pid, SIGTERM);
+  ASSERT_TRUE(tookSignal(run.pid, SIGTERM));
+  int status = -1;
+  bool gone = false;
+  // Until the program has ended, or waits again in its write (asleep in five looks in a row).
+  const auto endsOrWaits = [&] {
+    for (int waited = 0, asleep = 0; waited < PatienceMs; waited += 20) {
+      if (waitpid(run.pid, &status, WNOHANG) == run.pid) {
+        gone = true;
+        run.pid = -1;
+        return;
+      }
+      asleep = activityOf(run.pid).state == 'S' ? asleep + 1 : 0;
+      if (asleep == 5) {
+        return;
+      }
+      usleep(20 * 1000);
+    }
+  };
+  endsOrWaits();
+  int ticks = 0;
+  while (!gone && ticks < 2) {
+    kill(run.pid, SIGSTOP);
+    bool ticked = false;
+    for (int waited = 0; !ticked && waited < PatienceMs; waited += 10) {
+      ticked = holds(signalsOf(run.pid).pending, SIGALRM);
+      usleep(10 * 1000);
+    }
+    ASSERT_TRUE(ticked) << "no tick of the flush watch after " << ticks;
+    ++ticks;
+    kill(run.pid, SIGCONT);
+    ASSERT_TRUE(tookSignal(run.pid, SIGALRM));
+    endsOrWaits();
+  }
+  const auto took = std::chrono::steady_clock::now() - interrupted;
+  EXPECT_TRUE(gone) << "the flush waited on after " << ticks << " ticks";
+  EXPECT_TRUE(endedBySignal(status, SIGTERM)) << howItEnded(status);
+  EXPECT_GE(took, std::chrono::milliseconds(1500)) << "ended at the first tick";
 }
 
 // A parent may start the program with signals blocked; the flush still gives up in the end.
