@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 
 #include <sys/resource.h>
@@ -20,11 +21,23 @@
 
 namespace {
 
+// How many write calls the process has made, whether they wrote or not.
+long long writeCalls(pid_t pid) {
+  const std::string io = contentsOf("/proc/" + std::to_string(pid) + "/io");
+  const std::size_t at = io.find("syscw: ");
+  return at == std::string::npos ? -1 : std::atoll(io.c_str() + at + 7);
+}
+
+// Waiting for room, the program sleeps until the system says there is some: it neither spins nor
+// tries the write again now and then, which a count of its write calls would show.
 TEST(PosixStreams, WaitsForANonBlockingOutputToDrain) {
   Process run({.typed = "1000 200\n", .output = Output::nonBlockingPipe});
   ASSERT_TRUE(run.started()) << run.problem;
   // Nobody reads until the program has met the full pipe and waits for room.
   ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
+  const long long callsWhenAsleep = writeCalls(run.pid);
+  ASSERT_TRUE(staysAsleep(run.pid));
+  EXPECT_EQ(writeCalls(run.pid), callsWhenAsleep);
   std::string seen;
   EXPECT_TRUE(readToEnd(run.output, seen));
   EXPECT_EQ(seen.size(), runLength(1000, 200));
