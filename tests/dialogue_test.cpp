@@ -193,43 +193,64 @@ TEST(Dialogue, EndsWithStatusOneWhenAReadFails) {
 
 // After a failed write the dialogue runs no further trial, asks nothing more and starts no new
 // run: it asks the devices for nothing more. The answers of a second run wait in a read of their
-// own, which a dialogue that went on would ask for.
+// own, which a dialogue that went on would ask for. At a console a question, and the notice that
+// refuses a bad answer, are shown before the next read; when that fails, nothing more is read.
 TEST(Dialogue, EndsAtOnceWithStatusOneWhenAWriteFails) {
-  // At a console the banner and the first question are shown before the first read.
-  const std::size_t firstQuestionShown =
-      converse(std::vector<std::string>{}, Screen::utf8Console).output.writes[0].size();
+  // What the first `writes` device writes of an unhindered console run of these reads carry.
+  const auto shown = [](const std::vector<std::string>& reads, std::size_t writes) {
+    const Session session = converse(reads, Screen::utf8Console);
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < writes; ++i) {
+      bytes += session.output.writes.at(i).size();
+    }
+    return bytes;
+  };
+  const std::vector<std::string> longRun = {"5 1000000\n", "3 1\n"};
+  const std::vector<std::string> oneAnswerARead = {"5\n", "2\n", "3 1\n"};
+  // The notice for "abc" is shown when the rest of its line is waited for.
+  const std::vector<std::string> badAnswerCut = {"5\n", "abc", " def\n", "2\n", "3 1\n"};
   const struct {
+    std::vector<std::string> reads;
     Screen screen;
     std::size_t room;
     std::size_t writesAsked;  // the last of them failed
     std::size_t readsAsked;   // a question that could not be shown gets no answer read
-    std::size_t readsLeft;
   } cases[] = {
-      {Screen::file, 0, 1, 1, 1},                          // the first 512 bytes, in the trials
-      {Screen::utf8Console, 0, 1, 0, 2},                   // the first question
-      {Screen::utf8Console, firstQuestionShown, 2, 1, 1},  // the trials' first gathered piece
+      {longRun, Screen::file, 0, 1, 1},                         // the first 512 bytes
+      {longRun, Screen::utf8Console, 0, 1, 0},                  // the first question
+      {longRun, Screen::utf8Console, shown(longRun, 1), 2, 1},  // the trials' first piece
+      {oneAnswerARead, Screen::utf8Console, shown(oneAnswerARead, 1), 2, 1},  // the second question
+      {badAnswerCut, Screen::utf8Console, shown(badAnswerCut, 2), 3, 2},      // the notice
   };
   for (const auto& c : cases) {
-    Session refused{{{"5 1000000\n", "3 1\n"}}, {}, -1};
+    Session refused{{c.reads}, {}, -1};
     refused.output.room = c.room;
     const Session session = converse(refused, c.screen);
-    EXPECT_EQ(session.status, 1) << c.room;
-    EXPECT_EQ(session.output.writesAsked, c.writesAsked) << c.room;
-    EXPECT_EQ(session.input.readsAsked, c.readsAsked) << c.room;
-    EXPECT_EQ(session.input.reads.size(), c.readsLeft) << c.room;  // the second run's, untouched
+    const std::string row = c.reads[0] + ", room " + std::to_string(c.room);
+    EXPECT_EQ(session.status, 1) << row;
+    EXPECT_EQ(session.output.writesAsked, c.writesAsked) << row;
+    EXPECT_EQ(session.input.readsAsked, c.readsAsked) << row;
+    // The reads not asked for are untouched.
+    EXPECT_EQ(session.input.reads.size(), c.reads.size() - c.readsAsked) << row;
   }
 }
 
 // A trial at a large deck takes long enough to be seen waiting: its header is on the screen
-// before it starts.
+// before it starts. From 4096 cards on the program counts a trial as long; below, the header waits
+// with the deck that follows it.
 TEST(Dialogue, ShowsTheTrialHeaderBeforeALongTrial) {
-  const Session session = converse({"5000 1\n"}, Screen::shiftJisConsole);
+  const struct {
+    const char* answers;
+    bool shownBefore;
+  } cases[] = {{"5000 1\n", true}, {"4096 1\n", true}, {"4095 1\n", false}};
   const std::string header = trial(1);
-  EXPECT_TRUE(std::any_of(
-      session.output.writes.begin(), session.output.writes.end(), [&](const std::string& write) {
-        return write.size() >= header.size() &&
-               write.compare(write.size() - header.size(), header.size(), header) == 0;
-      }));
+  for (const auto& c : cases) {
+    const Session session = converse({c.answers}, Screen::shiftJisConsole);
+    EXPECT_EQ(std::any_of(session.output.writes.begin(), session.output.writes.end(),
+                          [&](const std::string& write) { return write.ends_with(header); }),
+              c.shownBefore)
+        << c.answers;
+  }
 }
 
 // Interrupted while waiting for an answer, the dialogue writes out everything up to and
@@ -258,6 +279,47 @@ TEST(Dialogue, InterruptedWhileWritingEndsWithAPrefixOfTheRun) {
     EXPECT_EQ(full.substr(0, delivered.size()), delivered);
     EXPECT_LT(delivered.size(), session.output.writes[0].size() + 2 * 256 * 5);
     EXPECT_EQ(session.status, 1);
+  }
+}
+
+// An interrupt that comes while the last deck of a run is written ends the dialogue there: the
+// next run gets no banner, no question and no read, whether the deck was cut or had just been
+// held whole. The interrupt comes with the write that carries a byte that many bytes before the
+// run's end.
+TEST(Dialogue, InterruptedWhileWritingTheLastDeckStartsNoNewRun) {
+  const struct {
+    const char* answers;
+    Screen screen;
+    std::size_t beforeTheEnd;
+  } cases[] = {
+      // Into a file the write of the 512 bytes that hold that byte comes as the hold fills: a few
+      // slices of cards before the deck's end, or in its last slice, which is then held whole.
+      {"2000 2\n", Screen::file, 3000},
+      {"2000 2\n", Screen::file, 700},
+      // At a console the deck goes out in pieces of 16 KB: this one more than a slice before the
+      // deck's end.
+      {"10000 1\n", Screen::shiftJisConsole, 20000},
+      {"10000 1\n", Screen::utf8Console, 20000},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> reads = {c.answers, "3 1\n"};
+    const std::string full = converse(reads, c.screen).output.delivered();
+    const std::size_t runEnd = full.find(c.screen == Screen::utf8Console ? "Ctrl+C" : banner, 1);
+    ASSERT_NE(runEnd, std::string::npos);
+    InterruptFlag interrupt{0};
+    Session writing{{reads}, {}, -1};
+    writing.output.interrupt = &interrupt;
+    writing.output.interruptedFromByte = runEnd - c.beforeTheEnd;
+    const Session session = converse(writing, c.screen, interrupt);
+    const std::string delivered = session.output.delivered();
+    const std::string row = std::string(c.answers, 5) + ", screen " +
+                            std::to_string(static_cast<int>(c.screen)) + ", " +
+                            std::to_string(c.beforeTheEnd) + " bytes before the end";
+    EXPECT_GE(delivered.size(), runEnd - c.beforeTheEnd) << row;
+    EXPECT_LE(delivered.size(), runEnd) << row;
+    EXPECT_EQ(full.compare(0, delivered.size(), delivered), 0) << row;
+    EXPECT_EQ(session.input.readsAsked, 1u) << row;
+    EXPECT_EQ(session.status, 1) << row;
   }
 }
 

@@ -33,7 +33,7 @@ std::ptrdiff_t readMemory(void* context, char* bytes, std::size_t capacity) {
 bool writeMemory(void* context, const char* bytes, std::size_t count) {
   auto& output = *static_cast<MemoryOutput*>(context);
   ++output.writesAsked;
-  if (output.interrupt != nullptr) {
+  if (output.interrupt != nullptr && output.bytesTaken + count > output.interruptedFromByte) {
     output.interrupt->store(SIGINT);
   }
   if (count > output.room - output.bytesTaken) {

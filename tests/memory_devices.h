@@ -32,8 +32,10 @@ struct MemoryOutput {
   std::size_t writesAsked = 0;
   std::size_t bytesTaken = 0;
   // When set, every device write raises it (with SIGINT), so the interrupt has come by the
-  // time the first write returns; the writes themselves go on as without it.
+  // time the first write returns; the writes themselves go on as without it. Only writes that
+  // carry bytes from `interruptedFromByte` on raise it, so that it can come late in a run.
   InterruptFlag* interrupt = nullptr;
+  std::size_t interruptedFromByte = 0;
   std::string delivered() const;
 };
 

@@ -6,26 +6,73 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "process_harness.h"
 
 namespace {
 
+// How many write calls the process has made, whether they wrote or not.
+long long writeCalls(pid_t pid) {
+  const std::string io = contentsOf("/proc/" + std::to_string(pid) + "/io");
+  const std::size_t at = io.find("syscw: ");
+  return at == std::string::npos ? -1 : std::atoll(io.c_str() + at + 7);
+}
+
+// Waiting for room, the program sleeps until the system says there is some: it neither spins nor
+// tries the write again now and then, which a count of its write calls would show.
 TEST(PosixStreams, WaitsForANonBlockingOutputToDrain) {
   Process run({.typed = "1000 200\n", .output = Output::nonBlockingPipe});
   ASSERT_TRUE(run.started()) << run.problem;
   // Nobody reads until the program has met the full pipe and waits for room.
   ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
+  const long long callsWhenAsleep = writeCalls(run.pid);
+  ASSERT_TRUE(staysAsleep(run.pid));
+  EXPECT_EQ(writeCalls(run.pid), callsWhenAsleep);
   std::string seen;
   EXPECT_TRUE(readToEnd(run.output, seen));
   EXPECT_EQ(seen.size(), runLength(1000, 200));
   EXPECT_TRUE(exitedWith(run.wait(), 0));
+}
+
+// A non-blocking terminal takes of a write what fits and says how much: the program goes on with
+// the rest, not with the piece again. Nobody reads until the program has met the full terminal
+// and waits for room; the test then reads in 4 KB pieces, less than the 16 KB the program writes
+// at once. The terminal passes the bytes as they come (no output processing), so what arrives is
+// compared byte for byte with what a file gets, in the screen's UTF-8.
+TEST(PosixStreams, GoesOnWithTheRestOfAWriteThatATerminalTookInPart) {
+  const std::string answers = "3000 12\n";
+  const Finished intoAFile = runToTheEnd({.typed = answers});
+  std::string screen = asLinuxText(intoAFile.output);
+  for (std::size_t at = 0; (at = screen.find('\n', at)) != std::string::npos; at += 2) {
+    screen.insert(at, "\r");
+  }
+  TerminalSession session({.typed = answers, .output = Output::terminal, .prepare = [] {
+                             termios mode{};
+                             tcgetattr(STDOUT_FILENO, &mode);
+                             mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+                             tcsetattr(STDOUT_FILENO, TCSANOW, &mode);
+                             makeNonBlocking(STDOUT_FILENO);
+                           }});
+  ASSERT_TRUE(session.started()) << session.problem;
+  ASSERT_TRUE(staysAsleep(session.pid));
+  // Until the program has ended and the terminal is closed.
+  while (readMore(session.terminal, session.seen, PatienceMs)) {
+  }
+  EXPECT_TRUE(exitedWith(session.wait(), 0));
+  ASSERT_EQ(session.seen.size(), screen.size());
+  EXPECT_TRUE(session.seen == screen)
+      << "the first difference at byte "
+      << std::mismatch(screen.begin(), screen.end(), session.seen.begin()).first - screen.begin();
 }
 
 // As other Unix tools do, the program ends by SIGPIPE once nobody reads its output.
@@ -129,13 +176,13 @@ TEST(PosixSignals, InterruptMidDealEndsPromptlyWithWhatWasWritten) {
   EXPECT_EQ(written.find(trial(3)), std::string::npos);
 }
 
-// The soft limit alone, as `ulimit -S -s` sets it, or the hard limit too.
-void limitStack(rlim_t limit, bool hardToo) {
+// The soft limit, as `ulimit -S -s` sets it, and the hard limit, or RLIM_INFINITY to keep it.
+void limitStack(rlim_t soft, rlim_t hard) {
   rlimit stack{};
   getrlimit(RLIMIT_STACK, &stack);
-  stack.rlim_cur = limit;
-  if (hardToo) {
-    stack.rlim_max = limit;
+  stack.rlim_cur = soft;
+  if (hard != RLIM_INFINITY) {
+    stack.rlim_max = hard;
   }
   setrlimit(RLIMIT_STACK, &stack);
 }
@@ -159,17 +206,27 @@ class PosixLimits : public testing::Test {
   }
 };
 
-// The deck needs 400 KB of stack, more than a small limit allows until the program raises it.
+// The deck needs 400 KB of stack, more than a small limit allows until the program raises it,
+// which it may up to the hard limit: one that leaves exactly the 1 MB it reserves is enough.
 TEST_F(PosixLimits, SmallSoftStackLimitStillGivesEveryByte) {
-  const Finished finished =
-      runToTheEnd({.typed = "5 2\n", .prepare = [] { limitStack(128 * 1024, false); }});
-  EXPECT_EQ(finished.output, fiveCardsTwoTrials);
-  EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
+  const struct {
+    void (*prepare)();
+    const char* limits;
+  } cases[] = {
+      {[] { limitStack(128 * 1024, RLIM_INFINITY); }, "soft 128 KB"},
+      {[] { limitStack(128 * 1024, 1024 * 1024); }, "soft 128 KB, hard 1 MB"},
+  };
+  for (const auto& c : cases) {
+    const Finished finished = runToTheEnd({.typed = "5 2\n", .prepare = c.prepare});
+    EXPECT_EQ(finished.output, fiveCardsTwoTrials) << c.limits;
+    EXPECT_EQ(finished.errors, "") << c.limits;
+    EXPECT_TRUE(exitedWith(finished.status, 0)) << c.limits << ": " << finished.status;
+  }
 }
 
 TEST_F(PosixLimits, StackHardLimitTooSmallEndsBeforeAnyOutput) {
   const Finished finished =
-      runToTheEnd({.typed = "5 2\n", .prepare = [] { limitStack(256 * 1024, true); }});
+      runToTheEnd({.typed = "5 2\n", .prepare = [] { limitStack(256 * 1024, 256 * 1024); }});
   EXPECT_EQ(finished.output, "");
   EXPECT_EQ(finished.errors,
             "deal-under: cannot raise the stack limit to the 1 MB the deck "
@@ -188,7 +245,8 @@ void stop(pid_t pid) {
 
 // While the first interrupt's flush waits on an output that takes nothing, a second one of
 // another kind ends the program at once, by that second signal. Both are sent while the program
-// is stopped, so that the flush cannot give up between them.
+// is stopped, so that the flush cannot give up between them. At once means before the write it
+// was in goes on: the test then reads the pipe empty, and no byte follows those it held.
 TEST(PosixInterrupts, ASecondOfAnotherKindEndsTheProgramByItself) {
   const struct {
     int first;
@@ -201,7 +259,11 @@ TEST(PosixInterrupts, ASecondOfAnotherKindEndsTheProgramByItself) {
     stop(run.pid);
     kill(run.pid, c.first);
     kill(run.pid, c.second);
+    const std::size_t held = bytesIn(run.output);
     kill(run.pid, SIGCONT);
+    std::string seen;
+    EXPECT_TRUE(readToEnd(run.output, seen));
+    EXPECT_EQ(seen.size(), held) << c.first << " then " << c.second;
     const int status = run.waitOrKill();
     EXPECT_TRUE(endedBy(status, c.second))
         << c.first << " then " << c.second << ": " << howItEnded(status);
@@ -223,6 +285,58 @@ TEST(PosixInterrupts, AReaderThatLeavesDuringTheFlushLeavesTheEndToTheInterrupt)
     const int status = run.waitOrKill();
     EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << howItEnded(status);
   }
+}
+
+// The flush gives up on a write that takes nothing at the second tick of its watch, which ticks
+// once a second from the interrupt on. The ticks are counted as they come: the program is kept
+// stopped, so that each waits pending until the test lets it in. Once it has taken the second,
+// the program ends without waiting again. A tick that came while the program ran would go
+// uncounted and only end it sooner; so that it did not end at the first, the test looks at the
+// clock: the second tick comes two seconds after the interrupt at the earliest, and a busy machine
+// only makes that later, so an end before a second and a half is an end at the first.
+TEST(PosixInterrupts, GivesUpTheFlushAtTheSecondTickOfItsWatch) {
+  Process run(blockedWriting);
+  ASSERT_TRUE(run.started()) << run.problem;
+  ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
+  const auto interrupted = std::chrono::steady_clock::now();
+  kill(run.pid, SIGTERM);
+  ASSERT_TRUE(tookSignal(run.pid, SIGTERM));
+  int status = -1;
+  bool gone = false;
+  // Until the program has ended, or waits again in its write (asleep in five looks in a row).
+  const auto endsOrWaits = [&] {
+    for (int waited = 0, asleep = 0; waited < PatienceMs; waited += 20) {
+      if (waitpid(run.pid, &status, WNOHANG) == run.pid) {
+        gone = true;
+        run.pid = -1;
+        return;
+      }
+      asleep = activityOf(run.pid).state == 'S' ? asleep + 1 : 0;
+      if (asleep == 5) {
+        return;
+      }
+      usleep(20 * 1000);
+    }
+  };
+  endsOrWaits();
+  int ticks = 0;
+  while (!gone && ticks < 2) {
+    kill(run.pid, SIGSTOP);
+    bool ticked = false;
+    for (int waited = 0; !ticked && waited < PatienceMs; waited += 10) {
+      ticked = holds(signalsOf(run.pid).pending, SIGALRM);
+      usleep(10 * 1000);
+    }
+    ASSERT_TRUE(ticked) << "no tick of the flush watch after " << ticks;
+    ++ticks;
+    kill(run.pid, SIGCONT);
+    ASSERT_TRUE(tookSignal(run.pid, SIGALRM));
+    endsOrWaits();
+  }
+  const auto took = std::chrono::steady_clock::now() - interrupted;
+  EXPECT_TRUE(gone) << "the flush waited on after " << ticks << " ticks";
+  EXPECT_TRUE(endedBySignal(status, SIGTERM)) << howItEnded(status);
+  EXPECT_GE(took, std::chrono::milliseconds(1500)) << "ended at the first tick";
 }
 
 // A parent may start the program with signals blocked; the flush still gives up in the end.
@@ -266,6 +380,29 @@ TEST(PosixPeriods, AnInterruptWritesOutTheLinesSoFarThenEndsTheProgram) {
   EXPECT_GE(seen.size(), 512u);  // at least the piece read before the signal
 }
 
+// A failed write ends the table at once: the sizes after it are not worked out for nothing. The
+// whole table takes the processor some eight seconds natively (more under an emulator); the
+// first write fails after 512 bytes, some fifty sizes in. The verdict is the program's own
+// processor time, which a busy machine does not stretch; a second is more than a hundred times
+// what the failing run takes, and an eighth of the whole table.
+TEST(PosixPeriods, AFailedWriteEndsTheTableAtOnce) {
+  Process run(
+      {.output = Output::path, .outputPath = "/dev/full", .arguments = {"--period", "1-100000"}});
+  ASSERT_TRUE(run.started()) << run.problem;
+  int status = 0;
+  rusage used{};
+  ASSERT_EQ(wait4(run.pid, &status, 0, &used), run.pid);
+  run.pid = -1;
+  EXPECT_TRUE(exitedWith(status, 1)) << howItEnded(status);
+  EXPECT_TRUE(toldOneFailure(run.errors(), "cannot write standard output")) << run.errors();
+  const timeval cpu = [&] {
+    timeval sum{};
+    timeradd(&used.ru_utime, &used.ru_stime, &sum);
+    return sum;
+  }();
+  EXPECT_LT(cpu.tv_sec, 1) << cpu.tv_sec << " s of processor time";
+}
+
 TEST(PosixTerminal, CtrlCEndsTheProgramBySigint) {
   TerminalSession session({.input = Input::terminal, .output = Output::terminal});
   ASSERT_TRUE(session.started()) << session.problem;
@@ -305,6 +442,68 @@ TEST(PosixTerminal, HelpEndsItsLinesInLineFeedsAsLinuxDoes) {
     EXPECT_NE(session.seen.find("deal-under"), std::string::npos) << session.seen;
     EXPECT_EQ(session.seen.find("\r\r\n"), std::string::npos) << session.seen;
   }
+}
+
+// As a shell with job control starts `deal-under &` at a terminal set to `stty tostop`: the
+// program is in a background process group, which the terminal stops when it writes. A process
+// in the session, of another group, stays in the foreground, and a child of it in the program's
+// group keeps that group from being orphaned (an orphaned one would get EIO rather than be
+// stopped). Both leave once the program has, as the pipe that only the program keeps open tells.
+void runInTheBackgroundWithTostop() {
+  termios mode{};
+  tcgetattr(STDOUT_FILENO, &mode);
+  mode.c_lflag |= TOSTOP;
+  tcsetattr(STDOUT_FILENO, TCSANOW, &mode);
+  const pid_t program = getpid();
+  int life[2];
+  int ready[2];
+  if (pipe(life) != 0 || pipe(ready) != 0) {
+    return;
+  }
+  const pid_t foreground = fork();
+  if (foreground == 0) {
+    close(life[1]);
+    setpgid(0, 0);
+    if (fork() == 0) {
+      setpgid(0, program);
+      close(ready[0]);
+      (void)!write(ready[1], "", 1);
+      char byte;
+      (void)!read(life[0], &byte, 1);
+      _exit(0);
+    }
+    char byte;
+    (void)!read(life[0], &byte, 1);
+    _exit(0);
+  }
+  setpgid(foreground, foreground);
+  close(life[0]);
+  close(ready[1]);
+  char byte;
+  (void)!read(ready[0], &byte, 1);
+  close(ready[0]);
+  tcsetpgrp(STDOUT_FILENO, foreground);
+}
+
+// README promises that a background job stopped for writing to the terminal, interrupted, still
+// writes out what it holds and ends by the interrupt. The program holds its first question when
+// the terminal stops it; it is interrupted while stopped, then let go on.
+TEST(PosixTerminal, AnInterruptedBackgroundJobWritesOutWhatItHolds) {
+  TerminalSession session(
+      {.input = Input::pipe, .output = Output::terminal, .prepare = runInTheBackgroundWithTostop});
+  ASSERT_TRUE(session.started()) << session.problem;
+  bool stopped = false;
+  for (int waited = 0; !stopped && waited < PatienceMs; waited += 10) {
+    stopped = activityOf(session.pid).state == 'T';
+    usleep(10 * 1000);
+  }
+  ASSERT_TRUE(stopped) << "the terminal did not stop the program for writing";
+  kill(session.pid, SIGTERM);
+  kill(-session.pid, SIGCONT);
+  EXPECT_TRUE(session.shows("Ctrl+Cで終了します")) << session.screenTail();
+  EXPECT_TRUE(session.shows("カード枚数：m = ")) << session.screenTail();
+  const int status = session.waitOrKill();
+  EXPECT_TRUE(endedBySignal(status, SIGTERM)) << howItEnded(status);
 }
 
 }  // namespace
