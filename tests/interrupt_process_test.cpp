@@ -3,12 +3,14 @@
 // the test options, as for the other process tests.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "process_harness.h"
 
@@ -22,6 +24,34 @@ std::vector<int> interruptSignals() {
   }
   return {SIGINT, SIGTERM, SIGHUP};
 }
+
+using Clock = std::chrono::steady_clock;
+
+int millisecondsSince(Clock::time_point start) {
+  return static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// Waits until the program has ended, but no longer than until `waitMs` after `start`: its status
+// then, or -1 while it still runs.
+int endedWithin(Process& run, Clock::time_point start, int waitMs) {
+  do {
+    int status = 0;
+    if (waitpid(run.pid, &status, WNOHANG) == run.pid) {
+      run.pid = -1;
+      return status;
+    }
+    usleep(10 * 1000);
+  } while (millisecondsSince(start) < waitMs);
+  return -1;
+}
+
+// The flush gives up on an output that has taken nothing for two seconds from the interrupt on
+// (on Linux from the watch's first tick, a second at least). Bounds on the test's own clock that
+// are far from it on either side: a program gone sooner cannot have waited for its output; one
+// still there much later has not given up as it should, however slow the machine.
+constexpr int SoonerThanThePatienceMs = 500;
+constexpr int LongAfterThePatienceMs = 10000;
 
 // Everything that trials of no cards write: the questions, the empty starting deck, then one
 // header after another, at least `length` bytes of it.
@@ -67,9 +97,56 @@ TEST(Interrupts, EndAWriteThatNobodyTakes) {
     Process run(blockedWriting);
     ASSERT_TRUE(run.started()) << run.problem;
     ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
+    const Clock::time_point sent = Clock::now();
     kill(run.pid, signal);
     const int status = run.waitOrKill();
+    const int tookMs = millisecondsSince(sent);
     EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << howItEnded(status);
+    EXPECT_GE(tookMs, SoonerThanThePatienceMs) << signal << ": gave up without waiting";
+    EXPECT_LT(tookMs, LongAfterThePatienceMs) << signal << ": waited far beyond the patience";
+  }
+}
+
+// A write that waited long before the interrupt still gets its full patience from the interrupt
+// on: a reader that comes back a moment after it gets everything the program held, the write
+// that waited included, and the program then ends by the interrupt.
+TEST(Interrupts, LetAReaderThatComesBackSoonTakeTheRest) {
+  for (int signal : interruptSignals()) {
+    Process run(blockedWriting);
+    ASSERT_TRUE(run.started()) << run.problem;
+    ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
+    // The write has waited longer than the patience before the interrupt comes.
+    usleep(2500 * 1000);
+    const std::size_t waiting = bytesIn(run.output);
+    const Clock::time_point sent = Clock::now();
+    kill(run.pid, signal);
+    // The reader comes back well within the patience: a program gone by then did not wait.
+    const int early = endedWithin(run, sent, SoonerThanThePatienceMs);
+    EXPECT_EQ(early, -1) << signal << ": gone before the reader came back, " << howItEnded(early);
+    std::string seen;
+    EXPECT_TRUE(readToEnd(run.output, seen)) << signal << ": still writing";
+    const int status = early == -1 ? run.waitOrKill() : early;
+    EXPECT_GT(seen.size(), waiting) << signal << ": the write that waited never went through";
+    EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << howItEnded(status);
+  }
+}
+
+// A second interrupt while the first one's flush waits on an output that takes nothing ends the
+// program at once, by that second interrupt: gone long before the flush could have given up.
+TEST(Interrupts, ASecondEndsTheProgramAtOnce) {
+  for (int signal : interruptSignals()) {
+    Process run(blockedWriting);
+    ASSERT_TRUE(run.started()) << run.problem;
+    ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
+    kill(run.pid, signal);
+    ASSERT_TRUE(tookSignal(run.pid, signal)) << signal;
+    const Clock::time_point sent = Clock::now();
+    kill(run.pid, signal);
+    // The flush's patience, counted at the earliest from the first interrupt, is two seconds:
+    // a program that waited for it would be there for at least that long after the second.
+    const int status = endedWithin(run, sent, 1500);
+    EXPECT_NE(status, -1) << signal << ": still there after the second interrupt";
+    EXPECT_TRUE(status == -1 || endedBy(status, signal)) << signal << ": " << howItEnded(status);
   }
 }
 

@@ -25,6 +25,19 @@ std::string nativeLines(std::string_view text) {
   return lines;
 }
 
+// A failure's line as the system's own tools write one: the cause in the system's words, without
+// the full stop Windows ends them with, then the system's own line end.
+bool isFailureLine(std::string_view errors) {
+  const std::string lineEnd = nativeLines("\n");
+  if (!errors.ends_with(lineEnd)) {
+    return false;
+  }
+  const std::string_view line = errors.substr(0, errors.size() - lineEnd.size());
+  const std::size_t causeAt = line.rfind(": ");
+  return causeAt != std::string_view::npos && causeAt + 2 < line.size() && !line.ends_with('.') &&
+         !line.ends_with(' ') && line.find_first_of("\r\n") == std::string_view::npos;
+}
+
 TEST(Help, IsPlainAsciiInShortNativeLines) {
   const Finished help = runToTheEnd({.arguments = {"--help"}});
   EXPECT_TRUE(exitedWith(help.status, 0)) << help.status;
@@ -212,6 +225,7 @@ TEST(Options, FailedWritesEndWithStatusOneAndSayWhy) {
         runToTheEnd({.output = Output::path, .outputPath = "/dev/full", .arguments = arguments});
     EXPECT_TRUE(exitedWith(finished.status, 1)) << arguments[0] << ": " << finished.status;
     EXPECT_TRUE(toldOneFailure(finished.errors, "cannot write standard output")) << finished.errors;
+    EXPECT_TRUE(isFailureLine(finished.errors)) << finished.errors;
   }
 }
 
