@@ -77,18 +77,20 @@ INSTALLED_FILES = bin/deal-under share/man/man1/deal-under.1.gz share/doc/deal-u
   share/doc/deal-under/changelog.gz share/doc/deal-under/copyright
 # Of the folders that hold them and those above PREFIX, deepest first, make install notes in
 # INSTALL_RECORD the ones it made (keeping an earlier install's notes), and uninstall removes
-# those once empty: never a folder that was there before or that holds other files.
+# those once empty: never a folder that was there before or that holds other files. An install
+# staged under DESTDIR, as for a package, keeps no record, so that it holds exactly what the
+# package holds; uninstall removes its files.
 INSTALL_DIRS = share/doc/deal-under share/doc share/man/man1 share/man share bin .
 INSTALL_RECORD = share/doc/deal-under/made-folders
 folders = { for dir in $(INSTALL_DIRS); do path="$(PREFIX)/$$dir"; echo "$${path%/.}"; done; \
   path="$(PREFIX)"; while path="$${path%/*}"; [ -n "$$path" ]; do echo "$$path"; done; }
 
 install: all
-	@{ cat "$(DESTDIR)$(PREFIX)/$(INSTALL_RECORD)" 2>/dev/null; \
-	  $(folders) | while read -r dir; do test -d "$(DESTDIR)$$dir" || echo "$$dir"; done; } \
-	  >$(BUILD_DIR)/made-folders
+	@$(if $(DESTDIR),:,{ cat "$(PREFIX)/$(INSTALL_RECORD)" 2>/dev/null; \
+	  $(folders) | while read -r dir; do test -d "$$dir" || echo "$$dir"; done; } \
+	  >$(BUILD_DIR)/made-folders)
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix $(PREFIX)
-	@sort -u $(BUILD_DIR)/made-folders >"$(DESTDIR)$(PREFIX)/$(INSTALL_RECORD)"
+	@$(if $(DESTDIR),:,sort -u $(BUILD_DIR)/made-folders >"$(PREFIX)/$(INSTALL_RECORD)")
 
 uninstall:
 	@made=$$(cat "$(DESTDIR)$(PREFIX)/$(INSTALL_RECORD)" 2>/dev/null); \
