@@ -14,6 +14,7 @@
 #   make fuzz       the dialogue fuzzed with libFuzzer for FUZZ_SECONDS
 #   make format     lay out every C++ file by .clang-format
 #   make clean      remove the build folder
+#   make help       show this list
 BUILD_DIR ?= build
 PREFIX ?= /usr/local
 WINDOWS ?= on
@@ -46,7 +47,7 @@ DEVELOPER = DEAL_UNDER_WERROR:BOOL=ON
 CHECKED = CMAKE_BUILD_TYPE:STRING=RelWithDebInfo $(DEVELOPER)
 WINDOWS_USE = $(if $(filter off OFF Off 0 no NO false FALSE,$(WINDOWS)),,windows)
 
-.PHONY: all run test install uninstall package cross bench sanitize fuzz format clean
+.PHONY: all run test install uninstall package cross bench sanitize fuzz format clean help
 
 all:
 	@scripts/install-deps build
@@ -162,3 +163,7 @@ format:
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# The list at the top of this file.
+help:
+	@sed -n '/^[^#]/q; s/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))
