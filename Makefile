@@ -55,12 +55,14 @@ all:
 	@cmake --build $(BUILD_DIR) --target deal-under manual -j $(JOBS)
 	@echo "deal-under is built: $(BUILD_DIR)/deal-under (make run starts it, make install installs it)"
 
+# Ctrl+C ends the program by SIGINT, as the banner says it will, and make with it: the shell
+# waits for the program and then ends well, so make has no failed command to report.
 run:
 	@scripts/install-deps build
 	@$(call announce,$(BUILD_DIR),deal-under)
 	@$(call configure,$(BUILD_DIR),$(RELEASE))
 	@cmake --build $(BUILD_DIR) --target deal-under -j $(JOBS) >/dev/null
-	@./$(BUILD_DIR)/deal-under
+	@trap : INT; $(BUILD_DIR)/deal-under || [ $$? -eq 130 ]
 
 # WINDOWS=off leaves out MinGW-w64, wine and the Windows build. Skipped tests are listed with
 # their reasons at the end.
