@@ -25,6 +25,14 @@ MAKEFLAGS += --no-print-directory
 # make test's tree, where make bench builds too. It sits in the build folder beside the user's
 # build, as do make package's trees, the sanitizer's and the fuzzer's.
 TEST_DIR = $(BUILD_DIR)/test
+space := $() $()
+
+# Runs install-deps for the uses $(1), unless it found nothing missing for them since Debian
+# packages were last installed or removed and since the script last changed (its stamp is newer
+# than both): checking each package would take most of a build that has nothing to do.
+deps = stamp=$(BUILD_DIR)/deps-$(subst $(space),-,$(strip $(1))).stamp; \
+  test $$stamp -nt /var/lib/dpkg/status && test $$stamp -nt scripts/install-deps || \
+  { scripts/install-deps $(1) && mkdir -p $(BUILD_DIR) && touch $$stamp; }
 
 # Empties build folder $(1) where another generator made it (an older checkout's Makefiles), but
 # for the wine prefix, which takes a minute to make; leaves `cache` naming its cache.
@@ -57,7 +65,7 @@ WINDOWS_USE = $(if $(filter off OFF Off 0 no NO false FALSE,$(WINDOWS)),,windows
 .PHONY: all run test install uninstall package cross bench sanitize fuzz format clean help
 
 all:
-	@scripts/install-deps build
+	@$(call deps,build)
 	@$(call configure,$(BUILD_DIR),$(USER) CMAKE_INSTALL_PREFIX:PATH=$(PREFIX))
 	@cmake --build $(BUILD_DIR) --target deal-under manual -j $(JOBS)
 	@echo "deal-under is built: $(BUILD_DIR)/deal-under (make run starts it, make install installs it)"
@@ -65,7 +73,7 @@ all:
 # Ctrl+C ends the program by SIGINT, as the banner says it will, and make with it: the shell
 # waits for the program and then ends well, so make has no failed command to report.
 run:
-	@scripts/install-deps build
+	@$(call deps,build)
 	@$(call announce,$(BUILD_DIR),deal-under)
 	@$(call configure,$(BUILD_DIR),$(USER) CMAKE_INSTALL_PREFIX:PATH=$(PREFIX))
 	@cmake --build $(BUILD_DIR) --target deal-under -j $(JOBS) >/dev/null
@@ -74,7 +82,7 @@ run:
 # WINDOWS=off leaves out MinGW-w64, wine and the Windows build. Skipped tests are listed with
 # their reasons at the end.
 test:
-	@scripts/install-deps test $(WINDOWS_USE)
+	@$(call deps,test $(WINDOWS_USE))
 	@$(call configure,$(TEST_DIR),$(RELEASE) $(DEVELOPER) BUILD_TESTING:BOOL=ON DEAL_UNDER_WINDOWS:BOOL=$(WINDOWS))
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	@ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) --output-junit Testing/results.xml; \
@@ -116,7 +124,7 @@ DEBIAN = $(USER) DEAL_UNDER_DEBIAN_FLAGS:BOOL=ON
 toolchain = CMAKE_TOOLCHAIN_FILE:FILEPATH=$(CURDIR)/cmake/$(1).cmake
 
 package:
-	@scripts/install-deps package
+	@$(call deps,package)
 	@$(call configure,$(BUILD_DIR)/package-deb,$(DEBIAN))
 	cmake --build $(BUILD_DIR)/package-deb --target deal-under manual -j $(JOBS)
 	cd $(BUILD_DIR)/package-deb && cpack -G DEB -B ../packages
@@ -136,7 +144,7 @@ package:
 CROSS_PRESETS = linux-aarch64 linux-s390x
 
 cross:
-	@scripts/install-deps cross
+	@$(call deps,cross)
 	@for preset in $(CROSS_PRESETS); do \
 	  $(call for_ninja,build/$$preset); \
 	  cmake --preset $$preset >/dev/null && cmake --build --preset $$preset -j $(JOBS) || exit 1; \
@@ -147,7 +155,7 @@ cross:
 
 # Benchmarks: Google Benchmark for the parts, hyperfine for whole runs (see bench/README.md).
 bench:
-	@scripts/install-deps bench
+	@$(call deps,bench)
 	@$(call configure,$(TEST_DIR),$(RELEASE) $(DEVELOPER))
 	cmake --build $(TEST_DIR) --target deal-under deal_bench plain_deal write_floor terminal_bench -j $(JOBS)
 	$(TEST_DIR)/bench/deal_bench --benchmark_repetitions=5 \
@@ -155,13 +163,13 @@ bench:
 	bench/run.sh $(TEST_DIR)
 
 sanitize:
-	@scripts/install-deps test
+	@$(call deps,test)
 	@$(call configure,$(BUILD_DIR)/sanitize,$(CHECKED) DEAL_UNDER_SANITIZE:BOOL=ON)
 	cmake --build $(BUILD_DIR)/sanitize --target unit_tests -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR)/sanitize -L unit --output-on-failure -j $(JOBS)
 
 fuzz:
-	@scripts/install-deps fuzz
+	@$(call deps,fuzz)
 	@export CXX=clang++; \
 	  $(call configure,$(BUILD_DIR)/fuzz,$(CHECKED) DEAL_UNDER_FUZZ:BOOL=ON)
 	cmake --build $(BUILD_DIR)/fuzz --target fuzz_dialogue -j $(JOBS)
@@ -171,7 +179,7 @@ fuzz:
 
 # Every C++ file, laid out by the rules in .clang-format.
 format:
-	@scripts/install-deps format
+	@$(call deps,format)
 	clang-format -i $(shell find src tests bench -name '*.cpp' -o -name '*.h')
 
 clean:
