@@ -1,25 +1,38 @@
 # deal-under's make targets. A new user needs only the first three; each installs what it needs.
 #   make            build the program (release) into build/deal-under
 #   make run        build if needed, then start deal-under at the terminal
-#   make test       build if needed, then run every test; WINDOWS=off leaves out the Windows
-#                   build and its tests under wine, and installs neither MinGW-w64 nor wine
+#   make test       build if needed, then run every test, in build/test; WINDOWS=off leaves out
+#                   the Windows build and its tests under wine, and installs neither MinGW-w64 nor
+#                   wine
 #   make install    install deal-under, its manual page and documents under PREFIX (/usr/local),
 #                   honouring DESTDIR
 #   make uninstall  remove what `make install` with the same PREFIX and DESTDIR installed
-#   make package    build/packages: a Debian package, an arm64 one and a Windows zip where their
-#                   cross compilers are present
+#   make package    build/packages: a Debian package built with Debian's hardening flags, and an
+#                   arm64 one and a Windows zip where their cross compilers are installed
 #   make cross      the program for Linux on 64-bit ARM and on s390x (big-endian), tested under qemu
 #   make bench      the benchmarks and the figures table (bench/README.md)
 #   make sanitize   the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make fuzz       the dialogue fuzzed with libFuzzer for FUZZ_SECONDS
 #   make format     lay out every C++ file by .clang-format
 #   make clean      remove the build folder
+#   make help       show this list
 BUILD_DIR ?= build
 PREFIX ?= /usr/local
 WINDOWS ?= on
 FUZZ_SECONDS ?= 300
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
+# make test's tree, where make bench builds too. It sits in the build folder beside the user's
+# build, as do make package's trees, the sanitizer's and the fuzzer's.
+TEST_DIR = $(BUILD_DIR)/test
+space := $() $()
+
+# Runs install-deps for the uses $(1), unless it found nothing missing for them since Debian
+# packages were last installed or removed and since the script last changed (its stamp is newer
+# than both): checking each package would take most of a build that has nothing to do.
+deps = stamp=$(BUILD_DIR)/deps-$(subst $(space),-,$(strip $(1))).stamp; \
+  test $$stamp -nt /var/lib/dpkg/status && test $$stamp -nt scripts/install-deps || \
+  { scripts/install-deps $(1) && mkdir -p $(BUILD_DIR) && touch $$stamp; }
 
 # Empties build folder $(1) where another generator made it (an older checkout's Makefiles), but
 # for the wine prefix, which takes a minute to make; leaves `cache` naming its cache.
@@ -40,35 +53,40 @@ configure = $(call for_ninja,$(1)); stamp=$(1)/configured.stamp; \
 # Says so before a build of $(2) in $(1) that has work to do, so a first build is not silent.
 announce = { test -f $(1)/build.ninja && ninja -C $(1) -n $(2) | grep -q '^ninja: no work to do'; } || \
   echo "building $(2)..."
-RELEASE = CMAKE_BUILD_TYPE:STRING=Release CMAKE_INSTALL_PREFIX:PATH=$(PREFIX)
+RELEASE = CMAKE_BUILD_TYPE:STRING=Release
+# A user's or a packager's build: warnings are not errors, since a newer compiler may warn where
+# ours does not, and no tests. Every setting is given, so no other target's choice lingers.
+USER = $(RELEASE) DEAL_UNDER_WERROR:BOOL=OFF BUILD_TESTING:BOOL=OFF
 # The targets for developers and CI treat warnings as errors.
 DEVELOPER = DEAL_UNDER_WERROR:BOOL=ON
 CHECKED = CMAKE_BUILD_TYPE:STRING=RelWithDebInfo $(DEVELOPER)
 WINDOWS_USE = $(if $(filter off OFF Off 0 no NO false FALSE,$(WINDOWS)),,windows)
 
-.PHONY: all run test install uninstall package cross bench sanitize fuzz format clean
+.PHONY: all run test install uninstall package cross bench sanitize fuzz format clean help
 
 all:
-	@scripts/install-deps build
-	@$(call configure,$(BUILD_DIR),$(RELEASE))
+	@$(call deps,build)
+	@$(call configure,$(BUILD_DIR),$(USER) CMAKE_INSTALL_PREFIX:PATH=$(PREFIX))
 	@cmake --build $(BUILD_DIR) --target deal-under manual -j $(JOBS)
 	@echo "deal-under is built: $(BUILD_DIR)/deal-under (make run starts it, make install installs it)"
 
+# Ctrl+C ends the program by SIGINT, as the banner says it will, and make with it: the shell
+# waits for the program and then ends well, so make has no failed command to report.
 run:
-	@scripts/install-deps build
+	@$(call deps,build)
 	@$(call announce,$(BUILD_DIR),deal-under)
-	@$(call configure,$(BUILD_DIR),$(RELEASE))
+	@$(call configure,$(BUILD_DIR),$(USER) CMAKE_INSTALL_PREFIX:PATH=$(PREFIX))
 	@cmake --build $(BUILD_DIR) --target deal-under -j $(JOBS) >/dev/null
-	@./$(BUILD_DIR)/deal-under
+	@trap : INT; $(BUILD_DIR)/deal-under || [ $$? -eq 130 ]
 
 # WINDOWS=off leaves out MinGW-w64, wine and the Windows build. Skipped tests are listed with
 # their reasons at the end.
 test:
-	@scripts/install-deps test $(WINDOWS_USE)
-	@$(call configure,$(BUILD_DIR),$(RELEASE) $(DEVELOPER) DEAL_UNDER_WINDOWS:BOOL=$(WINDOWS))
-	cmake --build $(BUILD_DIR) -j $(JOBS)
-	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --output-junit Testing/results.xml; \
-	  status=$$?; scripts/skipped-tests $(BUILD_DIR)/Testing/results.xml; exit $$status
+	@$(call deps,test $(WINDOWS_USE))
+	@$(call configure,$(TEST_DIR),$(RELEASE) $(DEVELOPER) BUILD_TESTING:BOOL=ON DEAL_UNDER_WINDOWS:BOOL=$(WINDOWS))
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	@ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) --output-junit Testing/results.xml; \
+	  status=$$?; scripts/skipped-tests $(TEST_DIR)/Testing/results.xml; exit $$status
 
 # What make install puts under PREFIX, after the install rules in CMakeLists.txt: uninstall
 # removes exactly these, with or without the build folder (tests/check-uninstall holds the two
@@ -77,18 +95,20 @@ INSTALLED_FILES = bin/deal-under share/man/man1/deal-under.1.gz share/doc/deal-u
   share/doc/deal-under/changelog.gz share/doc/deal-under/copyright
 # Of the folders that hold them and those above PREFIX, deepest first, make install notes in
 # INSTALL_RECORD the ones it made (keeping an earlier install's notes), and uninstall removes
-# those once empty: never a folder that was there before or that holds other files.
+# those once empty: never a folder that was there before or that holds other files. An install
+# staged under DESTDIR, as for a package, keeps no record, so that it holds exactly what the
+# package holds; uninstall removes its files.
 INSTALL_DIRS = share/doc/deal-under share/doc share/man/man1 share/man share bin .
 INSTALL_RECORD = share/doc/deal-under/made-folders
 folders = { for dir in $(INSTALL_DIRS); do path="$(PREFIX)/$$dir"; echo "$${path%/.}"; done; \
   path="$(PREFIX)"; while path="$${path%/*}"; [ -n "$$path" ]; do echo "$$path"; done; }
 
 install: all
-	@{ cat "$(DESTDIR)$(PREFIX)/$(INSTALL_RECORD)" 2>/dev/null; \
-	  $(folders) | while read -r dir; do test -d "$(DESTDIR)$$dir" || echo "$$dir"; done; } \
-	  >$(BUILD_DIR)/made-folders
+	@$(if $(DESTDIR),:,{ cat "$(PREFIX)/$(INSTALL_RECORD)" 2>/dev/null; \
+	  $(folders) | while read -r dir; do test -d "$$dir" || echo "$$dir"; done; } \
+	  >$(BUILD_DIR)/made-folders)
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix $(PREFIX)
-	@sort -u $(BUILD_DIR)/made-folders >"$(DESTDIR)$(PREFIX)/$(INSTALL_RECORD)"
+	@$(if $(DESTDIR),:,sort -u $(BUILD_DIR)/made-folders >"$(PREFIX)/$(INSTALL_RECORD)")
 
 uninstall:
 	@made=$$(cat "$(DESTDIR)$(PREFIX)/$(INSTALL_RECORD)" 2>/dev/null); \
@@ -97,30 +117,34 @@ uninstall:
 	    if echo "$$made" | grep -qxF "$$dir"; then rmdir -v "$(DESTDIR)$$dir" 2>/dev/null || true; fi; \
 	  done
 
+# Each package is built in a tree of its own, with the settings of a user's build; the Debian
+# packages with Debian's flags too. Cross compilers are not installed for it: a packager who
+# wants the arm64 package or the zip installs them (install-deps cross, windows).
+DEBIAN = $(USER) DEAL_UNDER_DEBIAN_FLAGS:BOOL=ON
+toolchain = CMAKE_TOOLCHAIN_FILE:FILEPATH=$(CURDIR)/cmake/$(1).cmake
+
 package:
-	@scripts/install-deps package
-	@$(call configure,$(BUILD_DIR),$(RELEASE))
-	cmake --build $(BUILD_DIR) --target deal-under manual -j $(JOBS)
-	cd $(BUILD_DIR) && cpack -G DEB -B packages
-	@if command -v x86_64-w64-mingw32-g++ >/dev/null; then \
-	  $(call for_ninja,$(BUILD_DIR)/windows); \
-	  cmake --preset windows >/dev/null && cmake --build --preset windows && \
-	  (cd $(BUILD_DIR)/windows && cpack -G ZIP -B ../packages); \
-	else echo "no MinGW-w64: the Windows zip is not built (Debian: g++-mingw-w64-x86-64)"; fi
+	@$(call deps,package)
+	@$(call configure,$(BUILD_DIR)/package-deb,$(DEBIAN))
+	cmake --build $(BUILD_DIR)/package-deb --target deal-under manual -j $(JOBS)
+	cd $(BUILD_DIR)/package-deb && cpack -G DEB -B ../packages
 	@if command -v aarch64-linux-gnu-g++ >/dev/null; then \
-	  $(call for_ninja,$(BUILD_DIR)/linux-aarch64); \
-	  cmake --preset linux-aarch64 >/dev/null && \
-	  cmake --build --preset linux-aarch64 --target deal-under manual -j $(JOBS) && \
-	  (cd $(BUILD_DIR)/linux-aarch64 && cpack -G DEB -B ../packages); \
+	  $(call configure,$(BUILD_DIR)/package-arm64,$(DEBIAN) $(call toolchain,aarch64-linux-gnu)) && \
+	  cmake --build $(BUILD_DIR)/package-arm64 --target deal-under manual -j $(JOBS) && \
+	  (cd $(BUILD_DIR)/package-arm64 && cpack -G DEB -B ../packages); \
 	else echo "no aarch64 cross compiler: the arm64 package is not built (Debian: g++-aarch64-linux-gnu)"; fi
-	@ls $(BUILD_DIR)/packages/*.deb $(BUILD_DIR)/packages/*.zip 2>/dev/null
+	@if command -v x86_64-w64-mingw32-g++ >/dev/null; then \
+	  $(call configure,$(BUILD_DIR)/package-zip,$(USER) $(call toolchain,mingw-w64)) && \
+	  cmake --build $(BUILD_DIR)/package-zip --target deal-under -j $(JOBS) && \
+	  (cd $(BUILD_DIR)/package-zip && cpack -G ZIP -B ../packages); \
+	else echo "no MinGW-w64: the Windows zip is not built (Debian: g++-mingw-w64-x86-64)"; fi
 
 # Each processor's tree is configured again, as for make test; its unit and process tests run
 # under qemu-user. Skipped tests are listed with their reasons after each.
 CROSS_PRESETS = linux-aarch64 linux-s390x
 
 cross:
-	@scripts/install-deps cross
+	@$(call deps,cross)
 	@for preset in $(CROSS_PRESETS); do \
 	  $(call for_ninja,build/$$preset); \
 	  cmake --preset $$preset >/dev/null && cmake --build --preset $$preset -j $(JOBS) || exit 1; \
@@ -131,21 +155,21 @@ cross:
 
 # Benchmarks: Google Benchmark for the parts, hyperfine for whole runs (see bench/README.md).
 bench:
-	@scripts/install-deps bench
-	@$(call configure,$(BUILD_DIR),$(RELEASE) $(DEVELOPER))
-	cmake --build $(BUILD_DIR) --target deal-under deal_bench plain_deal write_floor terminal_bench -j $(JOBS)
-	./$(BUILD_DIR)/bench/deal_bench --benchmark_repetitions=5 \
+	@$(call deps,bench)
+	@$(call configure,$(TEST_DIR),$(RELEASE) $(DEVELOPER))
+	cmake --build $(TEST_DIR) --target deal-under deal_bench plain_deal write_floor terminal_bench -j $(JOBS)
+	$(TEST_DIR)/bench/deal_bench --benchmark_repetitions=5 \
 	  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
-	bench/run.sh $(BUILD_DIR)
+	bench/run.sh $(TEST_DIR)
 
 sanitize:
-	@scripts/install-deps test
+	@$(call deps,test)
 	@$(call configure,$(BUILD_DIR)/sanitize,$(CHECKED) DEAL_UNDER_SANITIZE:BOOL=ON)
 	cmake --build $(BUILD_DIR)/sanitize --target unit_tests -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR)/sanitize -L unit --output-on-failure -j $(JOBS)
 
 fuzz:
-	@scripts/install-deps fuzz
+	@$(call deps,fuzz)
 	@export CXX=clang++; \
 	  $(call configure,$(BUILD_DIR)/fuzz,$(CHECKED) DEAL_UNDER_FUZZ:BOOL=ON)
 	cmake --build $(BUILD_DIR)/fuzz --target fuzz_dialogue -j $(JOBS)
@@ -155,8 +179,12 @@ fuzz:
 
 # Every C++ file, laid out by the rules in .clang-format.
 format:
-	@scripts/install-deps format
+	@$(call deps,format)
 	clang-format -i $(shell find src tests bench -name '*.cpp' -o -name '*.h')
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# The list at the top of this file.
+help:
+	@sed -n '/^[^#]/q; s/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))

@@ -163,7 +163,7 @@ done
 
 # The Windows program at wine's console, where every write is dear, where the test build made it
 # (only where it found wine) and its wine prefix.
-exe=$build/windows/deal-under.exe
+exe=$build/windows-test/deal-under.exe
 if [[ -x $exe && -d $build/wineprefix ]]; then
   "$build/bench/terminal_bench" "$rounds" "1000 10" - - \
     "$PWD/tests/under-wine $(realpath "$build/wineprefix") $(realpath "$exe")" |
