@@ -203,6 +203,11 @@ Options readOptions(int count, const char* const* arguments) {
   if (stillReading(options) && operand != nullptr) {
     refuse(options, texts::extraOperand, operand);
   }
+  // The periods are the program's own plain numbers, not the dialogue's text: shell tools read
+  // them in lines as this system's text files end them, whatever --utf8 asked of the texts.
+  if (options.action == Action::periods) {
+    options.form = TextForm::nativeLines;
+  }
   return options;
 }
 

@@ -18,7 +18,7 @@ struct Refusal {
 
 struct Options {
   Action action;
-  TextForm form;  // what a file or pipe gets; --utf8 asks for Linux text
+  TextForm form;  // what a file or pipe gets; --utf8 asks for Linux text for the dialogue
   // The deck sizes whose periods are written, from the first to the last, and whether each line
   // names its size (the range form of --period).
   std::int32_t firstDeck;

@@ -146,24 +146,23 @@ TEST(LinuxText, FileGetsUtf8WithLineFeeds) {
   }
 }
 
-// The periods of the first ten deck sizes, as a file asked for Linux text gets them, and as it
-// gets them by default.
+// The periods of the first ten deck sizes, as lines that shell tools read.
 const std::string oneToTen = "1 1\n2 2\n3 3\n4 2\n5 5\n6 6\n7 5\n8 4\n9 6\n10 6\n";
-const std::string oneToTenCrLf =
-    "1 1\r\n2 2\r\n3 3\r\n4 2\r\n5 5\r\n6 6\r\n7 5\r\n8 4\r\n9 6\r\n10 6\r\n";
 
-TEST(Periods, WriteOneLineForEachDeckSize) {
+// The periods are plain numbers, their lines ended as this system's text files end them, with or
+// without --utf8: `[ "$(deal-under --period 52)" -eq 510 ]` holds in a shell.
+TEST(Periods, WriteOneLineForEachDeckSizeInNativeLines) {
   const struct {
     Arguments arguments;
     std::string written;
   } cases[] = {
-      {{"--period", "52"}, "510\r\n"},      {{"--period=52", "--utf8"}, "510\n"},
-      {{"--period", "1-10"}, oneToTenCrLf}, {{"--utf8", "--period", "1-10"}, oneToTen},
-      {{"--period", "8-8"}, "8 4\r\n"},
+      {{"--period", "52"}, "510\n"},    {{"--period=52", "--utf8"}, "510\n"},
+      {{"--period", "1-10"}, oneToTen}, {{"--utf8", "--period", "1-10"}, oneToTen},
+      {{"--period", "8-8"}, "8 4\n"},
   };
   for (const auto& c : cases) {
     const Finished finished = runWithFiles("", {}, c.arguments);
-    EXPECT_EQ(finished.output, c.written) << c.arguments[0];
+    EXPECT_EQ(finished.output, nativeLines(c.written)) << c.arguments[0];
     EXPECT_EQ(finished.errors, "");
     EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
   }
@@ -182,14 +181,14 @@ TEST(PosixPeriods, AnInterruptWritesOutTheLinesSoFarThenEndsTheProgram) {
   close(run.output);
   const int status = waitFor(run.pid);
   EXPECT_TRUE(endedBySignal(status, SIGTERM)) << status;
-  EXPECT_EQ(seen.substr(0, oneToTenCrLf.size()), oneToTenCrLf);
+  EXPECT_EQ(seen.substr(0, oneToTen.size()), oneToTen);
   // Whole lines, each naming the next deck size.
   int m = 0;
   for (std::size_t at = 0; at < seen.size();) {
-    const std::size_t end = seen.find("\r\n", at);
+    const std::size_t end = seen.find('\n', at);
     ASSERT_NE(end, std::string::npos) << "a line was cut: " << seen.substr(at);
     EXPECT_TRUE(seen.substr(at, end - at).starts_with(std::to_string(++m) + " "));
-    at = end + 2;
+    at = end + 1;
   }
   EXPECT_GE(seen.size(), 512u);  // at least the piece read before the signal
 }

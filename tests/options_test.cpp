@@ -108,18 +108,18 @@ TEST(ReadOptions, RefusesWhatItDoesNotKnowInGnuWords) {
 
 TEST(ReadOptions, TakesADeckSizeOrARangeForPeriod) {
   const OptionsCase cases[] = {
-      {{"--period", "52"}, Action::periods, "", TextForm::dialogue, 52, 52, false},
-      {{"--period=52"}, Action::periods, "", TextForm::dialogue, 52, 52, false},
-      {{"--p", "007"}, Action::periods, "", TextForm::dialogue, 7, 7, false},
-      {{"--period", "1-10"}, Action::periods, "", TextForm::dialogue, 1, 10, true},
-      {{"--period=7-7"}, Action::periods, "", TextForm::dialogue, 7, 7, true},
-      {{"--period", "100000"}, Action::periods, "", TextForm::dialogue, 100000, 100000},
-      {{"--period", "1-100000"}, Action::periods, "", TextForm::dialogue, 1, 100000, true},
-      {{"--utf8", "--period", "52"}, Action::periods, "", TextForm::linuxText, 52, 52, false},
-      {{"--period", "52", "--utf8"}, Action::periods, "", TextForm::linuxText, 52, 52, false},
-      {{"--period", "5-9", "--period", "3"}, Action::periods, "", TextForm::dialogue, 3, 3},
-      {{"--period", "+5"}, Action::periods, "", TextForm::dialogue, 5, 5, false},
-      {{"--period", "+5-+7"}, Action::periods, "", TextForm::dialogue, 5, 7, true},
+      {{"--period", "52"}, Action::periods, "", TextForm::nativeLines, 52, 52, false},
+      {{"--period=52"}, Action::periods, "", TextForm::nativeLines, 52, 52, false},
+      {{"--p", "007"}, Action::periods, "", TextForm::nativeLines, 7, 7, false},
+      {{"--period", "1-10"}, Action::periods, "", TextForm::nativeLines, 1, 10, true},
+      {{"--period=7-7"}, Action::periods, "", TextForm::nativeLines, 7, 7, true},
+      {{"--period", "100000"}, Action::periods, "", TextForm::nativeLines, 100000, 100000},
+      {{"--period", "1-100000"}, Action::periods, "", TextForm::nativeLines, 1, 100000, true},
+      {{"--utf8", "--period", "52"}, Action::periods, "", TextForm::nativeLines, 52, 52, false},
+      {{"--period", "52", "--utf8"}, Action::periods, "", TextForm::nativeLines, 52, 52, false},
+      {{"--period", "5-9", "--period", "3"}, Action::periods, "", TextForm::nativeLines, 3, 3},
+      {{"--period", "+5"}, Action::periods, "", TextForm::nativeLines, 5, 5, false},
+      {{"--period", "+5-+7"}, Action::periods, "", TextForm::nativeLines, 5, 7, true},
       {{"--period", "--utf8"},
        Action::refuse,
        "invalid deck size '--utf8' for --period (from 1 to 100000, or a range M-N)"},
@@ -127,9 +127,11 @@ TEST(ReadOptions, TakesADeckSizeOrARangeForPeriod) {
   for (const OptionsCase& c : cases) {
     expectRead(c);
   }
-  for (const char* bad : {"0", "100001", "x", "5-", "-5", "1-2-3", "", "++5", "+", "+-5", " 5",
-                          "5 ", "0-5", "1-100001", "4294967297", "99999999999999999999", "5x",
-                          "\xEF\xBC\x95", "5\xE2\x80\x90" "7"}) {
+  for (const char* bad :
+       {"0", "100001", "x", "5-", "-5", "1-2-3", "", "++5", "+", "+-5", " 5", "5 ", "0-5",
+        "1-100001", "4294967297", "99999999999999999999", "5x", "\xEF\xBC\x95",
+        "5\xE2\x80\x90"
+        "7"}) {
     expectRead({{"--period", bad},
                 Action::refuse,
                 std::string("invalid deck size '") + bad +
