@@ -5,6 +5,10 @@
 #include "held_output.h"
 #include "texts.h"
 
+// Cards of a deck go out in slices of this many, so that an interrupt is noticed between cards
+// within microseconds even in the longest deck, at the cost of one look per slice.
+inline constexpr std::int32_t CardsBetweenLooks = 256;
+
 // A card: right-aligned in five characters, wider only when it must be.
 void writeCard(HeldOutput& output, std::int32_t card);
 

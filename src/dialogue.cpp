@@ -50,15 +50,6 @@ bool askCardCount(TypedInput& input, HeldOutput& output, std::int32_t& m) {
   }
 }
 
-// Cards of a deck go out in slices, so that an interrupt is noticed between cards within
-// microseconds even in the longest deck, at the cost of one look per slice.
-constexpr std::int32_t CardsBetweenLooks = 256;
-
-// A trial on this many cards or more keeps the processor busy for milliseconds (about m*m/2
-// cards move); what is gathered for the screen is shown before it starts, so the screen never
-// waits on more than one shorter trial.
-constexpr std::int32_t LongTrialCards = 4096;
-
 // False when interrupted partway.
 bool writeDeck(const Deck& deck, std::int32_t m, HeldOutput& output,
                const InterruptFlag& interrupt) {
@@ -89,6 +80,8 @@ bool writeTrialsOfRun(Deck& deck, std::int32_t m, std::int32_t n, HeldOutput& ou
       return false;
     }
     writeText(output, texts::trialHeader, k + 1);
+    // What is gathered for the screen is shown before a long trial starts, so that the screen
+    // never waits on more than one shorter trial.
     if (m >= LongTrialCards) {
       showGathered(output);
     }

@@ -39,13 +39,17 @@ int writeAbout(Action action) {
   return finishOutput(output, writeError) ? 0 : 1;
 }
 
-// The periods are written as the dialogue writes its decks, and end as it ends.
+// The periods and the experiment's decks are written as the dialogue writes its decks, and end
+// as it ends.
 int runAsked(const Options& options, TypedInput& input, HeldOutput& output,
              const InterruptFlag& interrupt) {
-  if (options.action != Action::periods) {
+  if (options.action == Action::periods) {
+    writePeriods(output, options.firstDeck, options.lastDeck, options.withSizes, interrupt);
+  } else if (options.action == Action::experiment) {
+    writeExperiment(output, options.cardCount, options.trialCount, interrupt);
+  } else {
     return runDialogue(input, output, interrupt);
   }
-  writePeriods(output, options.firstDeck, options.lastDeck, options.withSizes, interrupt);
   writeOutHeld(output);
   return output.failed || interrupted(interrupt) ? 1 : 0;
 }

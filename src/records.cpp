@@ -1,6 +1,9 @@
 #include "records.h"
 
+#include <algorithm>
+
 #include "card_writer.h"
+#include "deck.h"
 #include "period.h"
 #include "texts.h"
 
@@ -14,6 +17,20 @@ void writePeriodLine(HeldOutput& output, std::int32_t m, bool withSizes) {
   }
   hold(output, period);
   writeText(output, texts::lineEnd);
+}
+
+// A deck on a line of its own, written in slices as the dialogue writes its decks. False when
+// interrupted partway.
+bool writeDeckLine(const Deck& deck, std::int32_t m, HeldOutput& output,
+                   const InterruptFlag& interrupt) {
+  for (std::int32_t i = 0; i < m; i += CardsBetweenLooks) {
+    if (interrupted(interrupt)) {
+      return false;
+    }
+    writePlainCards(output, deck.cards + i, std::min(CardsBetweenLooks, m - i), i == 0);
+  }
+  writeText(output, texts::lineEnd);
+  return true;
 }
 
 }  // namespace
@@ -30,4 +47,28 @@ bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, boo
     writePeriodLine(output, m, withSizes);
   }
   return true;
+}
+
+// The trials are the dialogue's, and run as its trials do: the interrupt is looked at before
+// each (there may be billions, of no time each) and within long ones, and at a terminal what is
+// gathered is shown before a long one starts.
+bool writeExperiment(HeldOutput& output, std::int32_t m, std::int32_t n,
+                     const InterruptFlag& interrupt) {
+  Deck deck;
+  layOutStartingDeck(deck, m);
+  if (!writeDeckLine(deck, m, output, interrupt)) {
+    return false;
+  }
+  for (std::int32_t k = 0; k < n; ++k) {
+    if (output.failed || interrupted(interrupt)) {
+      return false;
+    }
+    if (m >= LongTrialCards) {
+      showGathered(output);
+    }
+    if (!runTrial(deck, m, interrupt) || !writeDeckLine(deck, m, output, interrupt)) {
+      return false;
+    }
+  }
+  return !output.failed;
 }

@@ -10,3 +10,9 @@
 // and the period. False when the interrupt came before the last line.
 bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
                   const InterruptFlag& interrupt);
+
+// The experiment asked for on the command line: the deck 1..m, then the deck after each of n
+// trials, one line each, the cards in plain decimal one space apart (1 <= m <= DeckCapacity,
+// n >= 0). False when the interrupt came or the output failed before the last line.
+bool writeExperiment(HeldOutput& output, std::int32_t m, std::int32_t n,
+                     const InterruptFlag& interrupt);

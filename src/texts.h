@@ -45,6 +45,10 @@ struct RefusalWords {
 inline constexpr RefusalWords unrecognizedOption{"unrecognized option '", "'"};
 inline constexpr RefusalWords invalidShortOption{"invalid option -- '", "'"};
 inline constexpr RefusalWords extraOperand{"extra operand '", "'"};
+inline constexpr RefusalWords missingOperand{"missing operand after '", "'"};
+inline constexpr RefusalWords invalidCardCount{"invalid number of cards '", "' (from 1 to 100000)"};
+inline constexpr RefusalWords invalidTrialCount{"invalid number of trials '",
+                                                "' (from 0 to 2147483647)"};
 inline constexpr RefusalWords optionTakesNoArgument{"option '--", "' doesn't allow an argument"};
 inline constexpr RefusalWords optionNeedsArgument{"option '--", "' requires an argument"};
 inline constexpr RefusalWords invalidDeckSize{"invalid deck size '",

@@ -2,9 +2,13 @@
 // the trial and refusals, run on the built program as the other process tests run it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <deque>
+#include <numeric>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -45,8 +49,9 @@ TEST(Help, IsPlainAsciiInShortNativeLines) {
     at = end + lineEnd.size();
   }
   EXPECT_GT(lines, 20u);
-  for (std::string_view told : {"--help", "--version", "--utf8", "--period M[-N]", "Ctrl+C",
-                                "Ctrl+D", "Ctrl+Z", "deal-under --utf8 > out.txt", "Exit status"}) {
+  for (std::string_view told :
+       {"--help", "--version", "--utf8", "--period M[-N]", "deal-under M N", "Ctrl+C", "Ctrl+D",
+        "Ctrl+Z", "deal-under --utf8 > out.txt", "Exit status"}) {
     EXPECT_NE(help.output.find(told), std::string::npos) << told;
   }
 }
@@ -75,8 +80,9 @@ TEST(Version, NamesTheProjectsVersionAndTheLicence) {
   }
 }
 
-// The program's input is a pipe that holds an answer, which a refused program must leave there.
-Finished runRefused(const Arguments& arguments, std::string& unread) {
+// The program's input is a pipe that holds an answer, which a program that is not to read must
+// leave there.
+Finished runLeavingAnAnswer(const Arguments& arguments, std::string& unread) {
   int toProgram[2];
   EXPECT_EQ(pipe2(toProgram, O_CLOEXEC), 0);
   EXPECT_EQ(write(toProgram[1], "5 2\n", 4), 4);
@@ -107,8 +113,15 @@ TEST(Refusals, SayWhyInGnuWordsThenEndWithStatusTwoHavingReadNothing) {
   } cases[] = {
       {{"--bogus"}, "unrecognized option '--bogus'"},
       {{"-x"}, "invalid option -- 'x'"},
-      {{"5"}, "extra operand '5'"},
-      {{"--utf8", "--", "-h"}, "extra operand '-h'"},
+      {{"5"}, "missing operand after '5'"},
+      {{"--utf8", "--", "-h"}, "missing operand after '-h'"},
+      {{"5", "2", "7"}, "extra operand '7'"},
+      {{"0", "2"}, "invalid number of cards '0' (from 1 to 100000)"},
+      {{"100001", "2"}, "invalid number of cards '100001' (from 1 to 100000)"},
+      {{"--", "-1", "2"}, "invalid number of cards '-1' (from 1 to 100000)"},
+      {{"\xEF\xBC\x95", "2"}, "invalid number of cards '\xEF\xBC\x95' (from 1 to 100000)"},
+      {{"5", "2x"}, "invalid number of trials '2x' (from 0 to 2147483647)"},
+      {{"5", "2147483648"}, "invalid number of trials '2147483648' (from 0 to 2147483647)"},
       {{"--help=all"}, "option '--help' doesn't allow an argument"},
       {{"--period"}, "option '--period' requires an argument"},
       {{"--period", "0"}, "invalid deck size '0" + badSize},
@@ -119,7 +132,7 @@ TEST(Refusals, SayWhyInGnuWordsThenEndWithStatusTwoHavingReadNothing) {
   };
   for (const auto& c : cases) {
     std::string unread;
-    const Finished finished = runRefused(c.arguments, unread);
+    const Finished finished = runLeavingAnAnswer(c.arguments, unread);
     EXPECT_TRUE(exitedWith(finished.status, 2)) << c.why << ": " << finished.status;
     EXPECT_EQ(finished.output, "") << c.why;
     EXPECT_EQ(finished.errors, nativeLines("deal-under: " + c.why +
@@ -214,11 +227,104 @@ INSTANTIATE_TEST_SUITE_P(Locales, TerminalAskedForLinuxText, testing::ValuesIn(T
                          localeTestName);
 
 TEST(Options, FailedWritesEndWithStatusOneAndSayWhy) {
-  const Arguments cases[] = {{"--help"}, {"--version"}, {"--period", "52"}};
+  const Arguments cases[] = {{"--help"}, {"--version"}, {"--period", "52"}, {"5", "2"}};
   for (const Arguments& arguments : cases) {
     const Finished finished = runWithFiles("", {.output = "/dev/full"}, arguments);
     EXPECT_TRUE(exitedWith(finished.status, 1)) << arguments[0] << ": " << finished.status;
     EXPECT_TRUE(toldOneFailure(finished.errors, "cannot write standard output")) << finished.errors;
+  }
+}
+
+// ---- The experiment from the command line
+
+// One trial as a person deals it: the top card onto the table, the next under the deck, until
+// every card is on the table; then the pile is picked up, the card laid last on top.
+std::vector<int> dealtByHand(const std::vector<int>& deck) {
+  std::deque<int> hand(deck.begin(), deck.end());
+  std::vector<int> table;
+  while (!hand.empty()) {
+    table.push_back(hand.front());
+    hand.pop_front();
+    if (!hand.empty()) {
+      hand.push_back(hand.front());
+      hand.pop_front();
+    }
+  }
+  return {table.rbegin(), table.rend()};
+}
+
+std::string lineOf(const std::vector<int>& deck) {
+  std::string line;
+  for (int card : deck) {
+    line += line.empty() ? "" : " ";
+    line += std::to_string(card);
+  }
+  return nativeLines(line + "\n");
+}
+
+// The deck 1..m and the deck after each trial, as `deal-under M N` writes them, until there are
+// n trials or `length` bytes.
+std::string decksByHand(int m, int n, std::size_t length = std::string::npos) {
+  std::vector<int> deck(static_cast<std::size_t>(m));
+  std::iota(deck.begin(), deck.end(), 1);
+  std::string lines = lineOf(deck);
+  for (int k = 0; k < n && lines.size() < length; ++k) {
+    deck = dealtByHand(deck);
+    lines += lineOf(deck);
+  }
+  return lines;
+}
+
+TEST(Experiment, WritesTheDeckAfterEachTrialOneLineEach) {
+  const struct {
+    int m;
+    int n;
+  } cases[] = {{1, 0}, {1, 3}, {2, 2}, {5, 2}, {13, 13}, {52, 10}, {4096, 2}, {10001, 2}};
+  for (const auto& c : cases) {
+    const Finished finished = runWithFiles("", {}, {std::to_string(c.m), std::to_string(c.n)});
+    EXPECT_EQ(finished.output, decksByHand(c.m, c.n)) << c.m << " " << c.n;
+    EXPECT_EQ(finished.errors, "");
+    EXPECT_TRUE(exitedWith(finished.status, 0)) << c.m << " " << c.n << ": " << finished.status;
+  }
+}
+
+// No question is asked and no answer read, whatever waits on standard input; --utf8 changes
+// nothing in lines of plain numbers.
+TEST(Experiment, ReadsNothing) {
+  for (const Arguments& arguments : {Arguments{"5", "2"}, Arguments{"--utf8", "--", "+5", "+2"}}) {
+    std::string unread;
+    const Finished finished = runLeavingAnAnswer(arguments, unread);
+    EXPECT_EQ(finished.output, decksByHand(5, 2)) << arguments[0];
+    EXPECT_EQ(unread, "5 2\n") << arguments[0];
+    EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
+  }
+}
+
+// Interrupted a few decks in, the experiment ends as the dialogue does: what was written so far
+// is an exact beginning of the whole, and the program ends by the interrupt. Under wine a SIGINT
+// reaches the program as Ctrl+C; the other signals have no such meaning there.
+TEST(Experiment, AnInterruptLeavesTheDecksSoFarThenEndsTheProgram) {
+  const std::vector<int> signals =
+      runsUnderWine() ? std::vector<int>{SIGINT} : std::vector<int>{SIGINT, SIGTERM, SIGHUP};
+  const std::string lineEnd = nativeLines("\n");
+  for (int signal : signals) {
+    const PipedRun run = startIntoPipe("", false, nullptr, {"5000", "1000000"});
+    ASSERT_NE(run.pid, -1);
+    std::string seen;
+    for (std::size_t lines = 0; lines < 3 && readMore(run.output, seen, PatienceMs);) {
+      lines = static_cast<std::size_t>(std::count(seen.begin(), seen.end(), '\n'));
+    }
+    kill(run.pid, signal);
+    readAll(run.output, seen);
+    close(run.output);
+    const int status = waitOrKill(run.pid);
+    EXPECT_TRUE(signal == SIGINT ? endedByCtrlC(status) : endedBySignal(status, signal))
+        << signal << ": " << status;
+    EXPECT_GE(std::count(seen.begin(), seen.end(), '\n'), 3) << signal;
+    const std::string whole = decksByHand(5000, 1000000, seen.size());
+    EXPECT_TRUE(whole.starts_with(seen))
+        << signal << ": " << seen.size() << " bytes, the last line ends in "
+        << seen.substr(seen.size() - std::min<std::size_t>(seen.size(), 40));
   }
 }
 
