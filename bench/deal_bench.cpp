@@ -340,12 +340,16 @@ void BM_PlainCycleWalk(benchmark::State& state) {
   }
 }
 
+// One processor: each period is worked out on the benchmark's thread as it is written. (The
+// table on every processor is timed as a whole run by bench/run.sh.)
+constexpr Workers oneThread{1, nullptr, nullptr, nullptr, nullptr};
+
 // The whole table, sizes and periods, into a device that discards it.
 void BM_PeriodTable(benchmark::State& state) {
   InterruptFlag noInterrupt{0};
   for (auto _ : state) {
     HeldOutput output = openHeldOutput(discardingFile);
-    writePeriods(output, 1, DeckCapacity, true, noInterrupt);
+    writePeriods(output, 1, DeckCapacity, true, noInterrupt, oneThread);
     writeOutHeld(output);
   }
 }

@@ -44,7 +44,8 @@ int writeAbout(Action action) {
 int runAsked(const Options& options, TypedInput& input, HeldOutput& output,
              const InterruptFlag& interrupt) {
   if (options.action == Action::periods) {
-    writePeriods(output, options.firstDeck, options.lastDeck, options.withSizes, interrupt);
+    writePeriods(output, options.firstDeck, options.lastDeck, options.withSizes, interrupt,
+                 systemWorkers());
   } else if (options.action == Action::experiment) {
     writeExperiment(output, options.cardCount, options.trialCount, interrupt);
   } else {

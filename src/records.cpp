@@ -4,18 +4,19 @@
 
 #include "card_writer.h"
 #include "deck.h"
-#include "period.h"
+#include "period_table.h"
 #include "texts.h"
 
 namespace {
 
-void writePeriodLine(HeldOutput& output, std::int32_t m, bool withSizes) {
+void writePeriodLine(HeldOutput& output, std::int32_t m, const ExactInteger& period,
+                     bool withSizes) {
   char digits[ExactIntegerDigits];
-  const std::string_view period(digits, writeDecimal(trialPeriod(m), digits));
+  const std::string_view decimal(digits, writeDecimal(period, digits));
   if (withSizes) {
     writeText(output, texts::periodTableSize, m);
   }
-  hold(output, period);
+  hold(output, decimal);
   writeText(output, texts::lineEnd);
 }
 
@@ -36,17 +37,22 @@ bool writeDeckLine(const Deck& deck, std::int32_t m, HeldOutput& output,
 }  // namespace
 
 bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
-                  const InterruptFlag& interrupt) {
+                  const InterruptFlag& interrupt, const Workers& workers) {
   // One size takes well under a millisecond, even the largest (bench/README.md), so a look
   // before each stops a table at once. A failed output ends it too: the rest would be work for
-  // nothing, and the caller sees the failure.
+  // nothing, and the caller sees the failure. Either way the workers take no more sizes.
+  startPeriodTable(first, last, workers, interrupt);
+  bool whole = true;
   for (std::int32_t m = first; m <= last && !output.failed; ++m) {
-    if (interrupted(interrupt)) {
-      return false;
+    const ExactInteger* const period = interrupted(interrupt) ? nullptr : nextPeriod();
+    if (period == nullptr) {
+      whole = false;
+      break;
     }
-    writePeriodLine(output, m, withSizes);
+    writePeriodLine(output, m, *period, withSizes);
   }
-  return true;
+  stopPeriodTable();
+  return whole;
 }
 
 // The trials are the dialogue's, and run as its trials do: the interrupt is looked at before

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include "process_harness.h"
@@ -181,29 +182,70 @@ TEST(Periods, WriteOneLineForEachDeckSizeInNativeLines) {
   }
 }
 
+// The signals that ask the program to stop: under wine a SIGINT reaches the program as Ctrl+C,
+// and the others have no such meaning there.
+std::vector<int> interruptSignals() {
+  return runsUnderWine() ? std::vector<int>{SIGINT} : std::vector<int>{SIGINT, SIGTERM, SIGHUP};
+}
+
+bool endedBy(int status, int signal) {
+  return signal == SIGINT ? endedByCtrlC(status) : endedBySignal(status, signal);
+}
+
 // Interrupted, the periods end as the dialogue does: the lines so far are written out, then the
-// program ends by the signal. The test reads no more than the first piece before the signal, so
-// the program cannot have finished the range by then.
-TEST(PosixPeriods, AnInterruptWritesOutTheLinesSoFarThenEndsTheProgram) {
-  const PipedRun run = startIntoPipe("", false, nullptr, {"--period", "1-100000"});
-  ASSERT_NE(run.pid, -1);
-  std::string seen;
-  ASSERT_TRUE(readMore(run.output, seen, PatienceMs));
-  kill(run.pid, SIGTERM);
-  readAll(run.output, seen);
-  close(run.output);
-  const int status = waitFor(run.pid);
-  EXPECT_TRUE(endedBySignal(status, SIGTERM)) << status;
-  EXPECT_EQ(seen.substr(0, oneToTen.size()), oneToTen);
-  // Whole lines, each naming the next deck size.
-  int m = 0;
-  for (std::size_t at = 0; at < seen.size();) {
-    const std::size_t end = seen.find('\n', at);
-    ASSERT_NE(end, std::string::npos) << "a line was cut: " << seen.substr(at);
-    EXPECT_TRUE(seen.substr(at, end - at).starts_with(std::to_string(++m) + " "));
-    at = end + 1;
+// program ends by the signal; its workers, computing ahead, are stopped and gone first. The test
+// reads no more than the first piece before the signal, so the program cannot have finished the
+// range by then.
+TEST(Periods, AnInterruptWritesOutTheLinesSoFarThenEndsTheProgram) {
+  const std::string lineEnd = nativeLines("\n");
+  for (int signal : interruptSignals()) {
+    const PipedRun run = startIntoPipe("", false, nullptr, {"--period", "1-100000"});
+    ASSERT_NE(run.pid, -1);
+    std::string seen;
+    ASSERT_TRUE(readMore(run.output, seen, PatienceMs));
+    kill(run.pid, signal);
+    readAll(run.output, seen);
+    close(run.output);
+    const int status = waitOrKill(run.pid);
+    EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << status;
+    EXPECT_EQ(seen.substr(0, nativeLines(oneToTen).size()), nativeLines(oneToTen));
+    // Whole lines, each naming the next deck size.
+    int m = 0;
+    for (std::size_t at = 0; at < seen.size();) {
+      const std::size_t end = seen.find(lineEnd, at);
+      ASSERT_NE(end, std::string::npos) << "a line was cut: " << seen.substr(at);
+      EXPECT_TRUE(seen.substr(at, end - at).starts_with(std::to_string(++m) + " "));
+      at = end + lineEnd.size();
+    }
+    EXPECT_GE(seen.size(), 512u);  // at least the piece read before the signal
   }
-  EXPECT_GE(seen.size(), 512u);  // at least the piece read before the signal
+}
+
+// As `taskset -c 0` starts it: on the first processor that the test may use.
+void holdToOneProcessor() {
+  cpu_set_t allowed;
+  sched_getaffinity(0, sizeof allowed, &allowed);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &allowed)) {
+      CPU_ZERO(&allowed);
+      CPU_SET(cpu, &allowed);
+      break;
+    }
+  }
+  sched_setaffinity(0, sizeof allowed, &allowed);
+}
+
+// The table is worked out on every processor the program may use, held to one size by size:
+// either way the lines are the same.
+TEST(Periods, AreTheSameOnOneProcessorAsOnAll) {
+  const Arguments range = {"--period", "1-5000"};
+  const Finished onAll = runWithFiles("", {}, range);
+  const Finished onOne = runWithFiles("", {.prepare = holdToOneProcessor}, range);
+  EXPECT_EQ(onAll.output, onOne.output);
+  EXPECT_EQ(std::count(onAll.output.begin(), onAll.output.end(), '\n'), 5000);
+  EXPECT_TRUE(onAll.output.starts_with(nativeLines(oneToTen)));
+  EXPECT_TRUE(exitedWith(onAll.status, 0)) << onAll.status;
+  EXPECT_TRUE(exitedWith(onOne.status, 0)) << onOne.status;
 }
 
 // Linux text is for files and pipes: a terminal or console shows the dialogue as it always does,
@@ -301,13 +343,9 @@ TEST(Experiment, ReadsNothing) {
 }
 
 // Interrupted a few decks in, the experiment ends as the dialogue does: what was written so far
-// is an exact beginning of the whole, and the program ends by the interrupt. Under wine a SIGINT
-// reaches the program as Ctrl+C; the other signals have no such meaning there.
+// is an exact beginning of the whole, and the program ends by the interrupt.
 TEST(Experiment, AnInterruptLeavesTheDecksSoFarThenEndsTheProgram) {
-  const std::vector<int> signals =
-      runsUnderWine() ? std::vector<int>{SIGINT} : std::vector<int>{SIGINT, SIGTERM, SIGHUP};
-  const std::string lineEnd = nativeLines("\n");
-  for (int signal : signals) {
+  for (int signal : interruptSignals()) {
     const PipedRun run = startIntoPipe("", false, nullptr, {"5000", "1000000"});
     ASSERT_NE(run.pid, -1);
     std::string seen;
@@ -318,8 +356,7 @@ TEST(Experiment, AnInterruptLeavesTheDecksSoFarThenEndsTheProgram) {
     readAll(run.output, seen);
     close(run.output);
     const int status = waitOrKill(run.pid);
-    EXPECT_TRUE(signal == SIGINT ? endedByCtrlC(status) : endedBySignal(status, signal))
-        << signal << ": " << status;
+    EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << status;
     EXPECT_GE(std::count(seen.begin(), seen.end(), '\n'), 3) << signal;
     const std::string whole = decksByHand(5000, 1000000, seen.size());
     EXPECT_TRUE(whole.starts_with(seen))
