@@ -164,8 +164,7 @@ void announceProgress(std::atomic<std::uint32_t>& progress) {
   WakeAllConditionVariable(&progressMade);
 }
 
-// The processors of the process's affinity mask, which `start /affinity` (and, under wine, the
-// Linux affinity) narrows.
+// The processors of the process's affinity mask, which `start /affinity` narrows.
 int processorsAvailable() {
   DWORD_PTR process = 0;
   DWORD_PTR system = 0;

@@ -269,7 +269,8 @@ INSTANTIATE_TEST_SUITE_P(Locales, TerminalAskedForLinuxText, testing::ValuesIn(T
                          localeTestName);
 
 TEST(Options, FailedWritesEndWithStatusOneAndSayWhy) {
-  const Arguments cases[] = {{"--help"}, {"--version"}, {"--period", "52"}, {"5", "2"}};
+  const Arguments cases[] = {
+      {"--help"}, {"--version"}, {"--period", "52"}, {"--period", "1-100000"}, {"5", "2"}};
   for (const Arguments& arguments : cases) {
     const Finished finished = runWithFiles("", {.output = "/dev/full"}, arguments);
     EXPECT_TRUE(exitedWith(finished.status, 1)) << arguments[0] << ": " << finished.status;
