@@ -342,7 +342,11 @@ void BM_PlainCycleWalk(benchmark::State& state) {
 
 // One processor: each period is worked out on the benchmark's thread as it is written. (The
 // table on every processor is timed as a whole run by bench/run.sh.)
-constexpr Workers oneThread{1, nullptr, nullptr, nullptr, nullptr};
+int oneProcessor() {
+  return 1;
+}
+
+constexpr Workers oneThread{oneProcessor, nullptr, nullptr, nullptr, nullptr};
 
 // The whole table, sizes and periods, into a device that discards it.
 void BM_PeriodTable(benchmark::State& state) {

@@ -137,7 +137,8 @@ void startPeriodTable(std::int32_t first, std::int32_t last, const Workers& work
   table.interrupt = &interrupt;
   table.nextSize = first;
   table.slots = 0;
-  const int count = std::min({workers.available, MostWorkers, table.blocks});
+  const int count =
+      table.blocks > 1 ? std::min({workers.available(), MostWorkers, table.blocks}) : 1;
   if (count > 1) {
     startWorkers(count);
   }

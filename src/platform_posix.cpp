@@ -311,7 +311,7 @@ const InterruptFlag& catchInterrupts() {
 }
 
 Workers systemWorkers() {
-  return {processorsAvailable(), startWorkers, waitForWorkers, waitForProgress, announceProgress};
+  return {processorsAvailable, startWorkers, waitForWorkers, waitForProgress, announceProgress};
 }
 
 std::size_t describeSystemError(SystemError error, char* words, std::size_t capacity) {

@@ -458,7 +458,7 @@ const InterruptFlag& catchInterrupts() {
 }
 
 Workers systemWorkers() {
-  return {processorsAvailable(), startWorkers, waitForWorkers, waitForProgress, announceProgress};
+  return {processorsAvailable, startWorkers, waitForWorkers, waitForProgress, announceProgress};
 }
 
 // What the default handler gives a process that Ctrl+C, Ctrl+Break or closing the console ends.

@@ -7,7 +7,9 @@
 // Threads that work beside the main thread, and the way threads wait for one another without
 // spinning: the system's in the program (platform.h), the C++ library's in tests.
 struct Workers {
-  int available;  // how many can run at once: one for each processor the program may use
+  // How many can run at once: one for each processor the program may use. Asked only where there
+  // is work to share, so that a run with none touches nothing more of the system than before.
+  int (*available)();
   // Starts `count` threads, each running work(context) on a stack of `stackBytes`, and returns
   // how many run: fewer, down to none, where the system gives no more. Each has begun to run by
   // the time it returns.

@@ -214,12 +214,18 @@ void announceProgress(std::atomic<std::uint32_t>& progress) {
   progressMade.notify_all();
 }
 
-Workers threads(int count) {
-  return {count, startThreads, joinThreads, waitForProgress, announceProgress};
+template <int Count>
+int processors() {
+  return Count;
+}
+
+template <int Count>
+Workers threads() {
+  return {processors<Count>, startThreads, joinThreads, waitForProgress, announceProgress};
 }
 
 // One processor: every period is worked out on the test's own thread, as it is written.
-const Workers oneThread = threads(1);
+const Workers oneThread = threads<1>();
 
 std::string tableAsWritten(std::int32_t first, std::int32_t last, const Workers& workers) {
   MemoryOutput memory;
@@ -286,9 +292,13 @@ TEST(WritePeriods, WritesTheSameTableOnSeveralWorkersAsOnOne) {
   for (const auto& range : ranges) {
     const std::string alone = tableAsWritten(range.first, range.last, oneThread);
     ASSERT_EQ(std::count(alone.begin(), alone.end(), '\n'), range.last - range.first + 1);
-    for (int count : {2, 3, 8}) {
-      EXPECT_EQ(tableAsWritten(range.first, range.last, threads(count)), alone)
-          << range.first << "-" << range.last << " on " << count << " workers";
+    const struct {
+      Workers workers;
+      int count;
+    } several[] = {{threads<2>(), 2}, {threads<3>(), 3}, {threads<8>(), 8}};
+    for (const auto& w : several) {
+      EXPECT_EQ(tableAsWritten(range.first, range.last, w.workers), alone)
+          << range.first << "-" << range.last << " on " << w.count << " workers";
     }
   }
 }
@@ -301,7 +311,7 @@ TEST(WritePeriods, StopsAtAnInterruptOnSeveralWorkers) {
   InterruptFlag interrupt{0};
   memory.interrupt = &interrupt;
   HeldOutput output = openHeldOutput(deviceFor(memory, Screen::utf8File));
-  EXPECT_FALSE(writePeriods(output, 1, DeckCapacity, true, interrupt, threads(4)));
+  EXPECT_FALSE(writePeriods(output, 1, DeckCapacity, true, interrupt, threads<4>()));
   writeOutHeld(output);
   EXPECT_TRUE(workerThreads.empty()) << "the workers were not waited for";
   const std::string written = memory.delivered();
@@ -319,7 +329,7 @@ TEST(WritePeriods, StopsTheWorkersWhenTheOutputFails) {
   memory.room = 100;
   HeldOutput output = openHeldOutput(deviceFor(memory, Screen::utf8File));
   announcements = 0;
-  writePeriods(output, 1, DeckCapacity, true, noInterrupt, threads(4));
+  writePeriods(output, 1, DeckCapacity, true, noInterrupt, threads<4>());
   EXPECT_TRUE(output.failed);
   EXPECT_TRUE(workerThreads.empty()) << "the workers were not waited for";
   EXPECT_LT(announcements, 200);
