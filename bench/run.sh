@@ -141,23 +141,18 @@ experiment() {
 experiment 20000 20 2
 experiment 100 100000 3
 experiment 10 1000000 3
-# A run's peak memory differs from the next by up to 400 KiB here (where the system puts the stack
-# and the libraries), so each is the median of 21, the two taking turns.
-median_of() {
-  awk -v who="$1" '$1 == who { print $2 }' "$work/peaks" | sort -n |
-    awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+# A run's peak memory differs from the next by up to 400 KiB where the system lays out the process
+# at random (its stack, its libraries); without that (setarch -R) it is the same every time.
+peak_without_randomness() {
+  setarch -R /usr/bin/time -f %M "$@" >"$work/out" 2>"$work/rss" || true
+  tail -n 1 "$work/rss"
 }
 for answers in "20000 20" "100000 1"; do
   printf '%s\n' "$answers" >"$work/input"
   read -r m n <<<"$answers"
-  : >"$work/peaks"
-  for ((i = 0; i < 21; i++)); do
-    /usr/bin/time -f "experiment %M" "$deal" "$m" "$n" </dev/null >"$work/out" 2>>"$work/peaks" || true
-    /usr/bin/time -f "dialogue %M" "$deal" <"$work/input" >"$work/out" 2>>"$work/peaks" || true
-  done
-  experiment_kib=$(median_of experiment)
-  dialogue_kib=$(median_of dialogue)
-  printf '%-42s %8s KiB %8s KiB %12s %7.3f\n' "peak memory m=$m n=$n, medians" "$experiment_kib" \
+  experiment_kib=$(peak_without_randomness "$deal" "$m" "$n" </dev/null)
+  dialogue_kib=$(peak_without_randomness "$deal" <"$work/input")
+  printf '%-42s %8s KiB %8s KiB %12s %7.3f\n' "peak memory m=$m n=$n" "$experiment_kib" \
     "$dialogue_kib" "-" "$(awk -v a="$experiment_kib" -v b="$dialogue_kib" 'BEGIN { print a / b }')"
 done
 
@@ -193,8 +188,8 @@ taskset -c 0 "$deal" --period 1-100000 >"$work/one"
 "$deal" --period 1-100000 >"$work/all"
 cmp -s "$work/one" "$work/all" && same="the same lines" || same="DIFFERENT LINES"
 for cores in 0 "0-$(($(nproc) - 1))"; do
-  /usr/bin/time -f %M taskset -c "$cores" "$deal" --period 1-100000 >"$work/out" 2>"$work/rss" || true
-  printf '%-34s %8s KiB\n' "peak memory on processors $cores" "$(tail -n 1 "$work/rss")"
+  printf '%-34s %8s KiB\n' "peak memory on processors $cores" \
+    "$(peak_without_randomness taskset -c "$cores" "$deal" --period 1-100000 </dev/null)"
 done
 echo "on one processor and on all: $same"
 
