@@ -205,35 +205,26 @@ BENCHMARK(BM_WriteCards)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SnprintfCards)->Unit(benchmark::kMicrosecond);
 
 // A deck of m cards written as the dialogue writes it (five characters a card) and as a line of
-// plain numbers, both 256 cards a call, as the program writes them.
-constexpr std::int32_t CardsACall = 256;
-
-void BM_WriteDeckInFields(benchmark::State& state) {
+// plain numbers, as the program writes its decks.
+void BM_WriteDeck(benchmark::State& state, CardForm form) {
   const auto m = static_cast<std::int32_t>(state.range(0));
   const auto deck = startingDeck(m);
+  InterruptFlag noInterrupt{0};
   HeldOutput output = openHeldOutput(discardingFile);
   for (auto _ : state) {
-    for (std::int32_t i = 0; i < m; i += CardsACall) {
-      writeCards(output, deck->cards + i, std::min(CardsACall, m - i));
-    }
+    writeDeckCards(output, deck->cards, m, form, noInterrupt);
   }
   state.SetItemsProcessed(state.iterations() * m);
 }
 
-void BM_WriteDeckPlainly(benchmark::State& state) {
-  const auto m = static_cast<std::int32_t>(state.range(0));
-  const auto deck = startingDeck(m);
-  HeldOutput output = openHeldOutput(discardingFile);
-  for (auto _ : state) {
-    for (std::int32_t i = 0; i < m; i += CardsACall) {
-      writePlainCards(output, deck->cards + i, std::min(CardsACall, m - i), i == 0);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * m);
-}
-
-BENCHMARK(BM_WriteDeckInFields)->Arg(100)->Arg(FullDeck)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WriteDeckPlainly)->Arg(100)->Arg(FullDeck)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WriteDeck, fields, CardForm::fields)
+    ->Arg(100)
+    ->Arg(FullDeck)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WriteDeck, plain, CardForm::plain)
+    ->Arg(100)
+    ->Arg(FullDeck)
+    ->Unit(benchmark::kMicrosecond);
 
 // A million numbers of one to ten digits, some signed, between spaces and line ends.
 const std::string& numbers() {

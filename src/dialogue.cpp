@@ -1,7 +1,5 @@
 #include "dialogue.h"
 
-#include <algorithm>
-
 #include "card_writer.h"
 #include "deck.h"
 #include "texts.h"
@@ -50,23 +48,11 @@ bool askCardCount(TypedInput& input, HeldOutput& output, std::int32_t& m) {
   }
 }
 
-// False when interrupted partway.
-bool writeDeck(const Deck& deck, std::int32_t m, HeldOutput& output,
-               const InterruptFlag& interrupt) {
-  for (std::int32_t i = 0; i < m; i += CardsBetweenLooks) {
-    if (interrupted(interrupt)) {
-      return false;
-    }
-    writeCards(output, deck.cards + i, std::min(CardsBetweenLooks, m - i));
-  }
-  return true;
-}
-
 bool writeStartingDeck(Deck& deck, std::int32_t m, HeldOutput& output,
                        const InterruptFlag& interrupt) {
   writeText(output, texts::startingDeckHeader);
   layOutStartingDeck(deck, m);
-  return writeDeck(deck, m, output, interrupt);
+  return writeDeckCards(output, deck.cards, m, CardForm::fields, interrupt);
 }
 
 // The n trials of one run, each deck written after its trial. False when the run must end
@@ -85,7 +71,8 @@ bool writeTrialsOfRun(Deck& deck, std::int32_t m, std::int32_t n, HeldOutput& ou
     if (m >= LongTrialCards) {
       showGathered(output);
     }
-    if (!runTrial(deck, m, interrupt) || !writeDeck(deck, m, output, interrupt)) {
+    if (!runTrial(deck, m, interrupt) ||
+        !writeDeckCards(output, deck.cards, m, CardForm::fields, interrupt)) {
       return false;
     }
   }

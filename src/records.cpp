@@ -1,7 +1,5 @@
 #include "records.h"
 
-#include <algorithm>
-
 #include "card_writer.h"
 #include "deck.h"
 #include "period_table.h"
@@ -20,15 +18,11 @@ void writePeriodLine(HeldOutput& output, std::int32_t m, const ExactInteger& per
   writeText(output, texts::lineEnd);
 }
 
-// A deck on a line of its own, written in slices as the dialogue writes its decks. False when
-// interrupted partway.
+// A deck on a line of its own. False when interrupted partway.
 bool writeDeckLine(const Deck& deck, std::int32_t m, HeldOutput& output,
                    const InterruptFlag& interrupt) {
-  for (std::int32_t i = 0; i < m; i += CardsBetweenLooks) {
-    if (interrupted(interrupt)) {
-      return false;
-    }
-    writePlainCards(output, deck.cards + i, std::min(CardsBetweenLooks, m - i), i == 0);
+  if (!writeDeckCards(output, deck.cards, m, CardForm::plain, interrupt)) {
+    return false;
   }
   writeText(output, texts::lineEnd);
   return true;
