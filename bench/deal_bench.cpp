@@ -203,6 +203,28 @@ void BM_SnprintfCards(benchmark::State& state) {
 BENCHMARK(BM_WriteCards)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SnprintfCards)->Unit(benchmark::kMicrosecond);
 
+// A deck of m cards written as the dialogue writes it (five characters a card) and as a line of
+// plain numbers, as the program writes its decks.
+void BM_WriteDeck(benchmark::State& state, CardForm form) {
+  const auto m = static_cast<std::int32_t>(state.range(0));
+  const auto deck = startingDeck(m);
+  InterruptFlag noInterrupt{0};
+  HeldOutput output = openHeldOutput(discardingFile);
+  for (auto _ : state) {
+    writeDeckCards(output, deck->cards, m, form, noInterrupt);
+  }
+  state.SetItemsProcessed(state.iterations() * m);
+}
+
+BENCHMARK_CAPTURE(BM_WriteDeck, fields, CardForm::fields)
+    ->Arg(100)
+    ->Arg(FullDeck)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WriteDeck, plain, CardForm::plain)
+    ->Arg(100)
+    ->Arg(FullDeck)
+    ->Unit(benchmark::kMicrosecond);
+
 // A million numbers of one to ten digits, some signed, between spaces and line ends.
 const std::string& numbers() {
   static const std::string text = [] {
@@ -308,11 +330,19 @@ void BM_PlainCycleWalk(benchmark::State& state) {
   }
 }
 
+// One processor: each period is worked out on the benchmark's thread as it is written. (The
+// table on every processor is timed as a whole run by bench/run.sh.)
+int oneProcessor() {
+  return 1;
+}
+
+constexpr Workers oneThread{oneProcessor, nullptr, nullptr, nullptr, nullptr};
+
 // The whole table, sizes and periods, into a device that discards it.
 void BM_PeriodTable(benchmark::State& state) {
   for (auto _ : state) {
     HeldOutput output = openHeldOutput(discardingFile);
-    writePeriods(output, 1, DeckCapacity, true, noInterrupt);
+    writePeriods(output, 1, DeckCapacity, true, noInterrupt, oneThread);
     writeOutHeld(output);
   }
 }

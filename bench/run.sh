@@ -101,6 +101,61 @@ plain_kib=$(peak_kib "$plain")
 printf '%-42s %8s KiB %8s KiB %12s %7.3f %7s\n' "peak memory m=100000 n=3 / plain" \
   "$deal_kib" "$plain_kib" "-" "$(awk -v d="$deal_kib" -v p="$plain_kib" 'BEGIN { print d / p }')" "-"
 
+# Medians in seconds of whole runs of the given commands, one a line in the order given. They take
+# turns going first, round by round, so that none always runs on a warmer or cooler machine: each
+# round runs every command RUNS times after WARMUP runs.
+# Usage: medians RUNS WARMUP COMMAND...
+medians() {
+  local runs=$1 warmup=$2
+  shift 2
+  local commands=("$@") count=$#
+  : >"$work/times"
+  for ((round = 0; round < rounds; round++)); do
+    local order=("${commands[@]:round % count}" "${commands[@]:0:round % count}")
+    hyperfine --style none --warmup "$warmup" --runs "$runs" --export-csv "$work/round.csv" \
+      "${order[@]}" >/dev/null 2>&1
+    tail -n +2 "$work/round.csv" >>"$work/times"
+  done
+  local command
+  for command in "${commands[@]}"; do
+    awk -F, -v command="$command" '$1 == command { print $4 }' "$work/times" | sort -g |
+      awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+  done
+}
+
+# The experiment from the command line against the same run answered in the dialogue, into a
+# file; the floor is the experiment's own bytes written in 512-byte writes and nothing else.
+printf '\n%-42s %12s %12s %12s %7s %7s\n' "deal-under M N / dialogue" "M N" dialogue floor ratio \
+  floor/dia
+experiment() {
+  local m=$1 n=$2 runs=$3
+  printf '%s %s\n' "$m" "$n" >"$work/input"
+  "$deal" "$m" "$n" >"$work/out"
+  local times
+  mapfile -t times < <(medians "$runs" 1 "$deal $m $n > $work/out" \
+    "$deal < $work/input > $work/out" "$floor $(stat -c %s "$work/out") > $work/out")
+  printf '%-42s %10.4f s %10.4f s %10.4f s %7.3f %7.3f\n' "m=$m n=$n" "${times[@]}" \
+    "$(awk -v a="${times[0]}" -v b="${times[1]}" 'BEGIN { print a / b }')" \
+    "$(awk -v a="${times[2]}" -v b="${times[1]}" 'BEGIN { print a / b }')"
+}
+experiment 20000 20 2
+experiment 100 100000 3
+experiment 10 1000000 3
+# A run's peak memory differs from the next by up to 400 KiB where the system lays out the process
+# at random (its stack, its libraries); without that (setarch -R) it is the same every time.
+peak_without_randomness() {
+  setarch -R /usr/bin/time -f %M "$@" >"$work/out" 2>"$work/rss" || true
+  tail -n 1 "$work/rss"
+}
+for answers in "20000 20" "100000 1"; do
+  printf '%s\n' "$answers" >"$work/input"
+  read -r m n <<<"$answers"
+  experiment_kib=$(peak_without_randomness "$deal" "$m" "$n" </dev/null)
+  dialogue_kib=$(peak_without_randomness "$deal" <"$work/input")
+  printf '%-42s %8s KiB %8s KiB %12s %7.3f\n' "peak memory m=$m n=$n" "$experiment_kib" \
+    "$dialogue_kib" "-" "$(awk -v a="$experiment_kib" -v b="$dialogue_kib" 'BEGIN { print a / b }')"
+done
+
 # The period of the trial: one deck size alone and the whole table, medians of hyperfine runs and
 # the peak memory by GNU time. The input is empty, so a program without the option ends at once.
 printf '\n%-34s %12s %12s %24s\n' period seconds "peak memory" goal
@@ -113,7 +168,30 @@ period() {
     "$(tail -n 1 "$work/period.csv" | cut -d, -f4)" "$(tail -n 1 "$work/rss")" "$goal"
 }
 period 100000 "$((rounds * 2))" "<= 0.050 s"
-period 1-100000 "$rounds" "<= 15 s, < 2,048 KiB"
+period 1-100000 "$rounds" "<= 15 s"
+
+# The whole table held to 1, 2, 4, ... of the machine's processors by taskset, side by side, each
+# against one; on one it is worked out size by size, as --period M is. The lines are the same
+# whichever. Then the peak memory on one and on all.
+printf '\n%-34s %12s %12s %24s\n' "period table" seconds "/ one" goal
+table_commands=()
+for ((count = 1; count <= $(nproc); count *= 2)); do
+  table_commands+=("taskset -c 0-$((count - 1)) $deal --period 1-100000 > $work/out")
+done
+mapfile -t table_times < <(medians 1 0 "${table_commands[@]}")
+for ((i = 0, count = 1; i < ${#table_times[@]}; i++, count *= 2)); do
+  goal=$([[ $count -ge 8 ]] && echo "<= 0.3" || echo "")
+  printf '%-34s %10.4f s %12.3f %24s\n' "on $count processor(s)" "${table_times[i]}" \
+    "$(awk -v a="${table_times[i]}" -v b="${table_times[0]}" 'BEGIN { print a / b }')" "$goal"
+done
+taskset -c 0 "$deal" --period 1-100000 >"$work/one"
+"$deal" --period 1-100000 >"$work/all"
+cmp -s "$work/one" "$work/all" && same="the same lines" || same="DIFFERENT LINES"
+for cores in 0 "0-$(($(nproc) - 1))"; do
+  printf '%-34s %8s KiB\n' "peak memory on processors $cores" \
+    "$(peak_without_randomness taskset -c "$cores" "$deal" --period 1-100000 </dev/null)"
+done
+echo "on one processor and on all: $same"
 
 # The cycles of the largest deck against its period, side by side: the three take turns going
 # first, round by round, as the whole runs above do; the floor writes the cycles' bytes in

@@ -1,5 +1,6 @@
 #include "card_writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -44,8 +45,9 @@ constexpr std::size_t CardWidth = 5;
 constexpr std::int32_t LargestNarrowCard = 99999;
 constexpr std::int32_t TableCards = 10000;
 
+// One run of fields, so that a card's digits may be read on into the next card's field.
 struct CardTable {
-  char fields[TableCards][CardWidth];  // card k at k - 1
+  char fields[TableCards * CardWidth];  // card k from (k - 1) * CardWidth on
 };
 
 constexpr CardTable formatTable() {
@@ -53,7 +55,7 @@ constexpr CardTable formatTable() {
   for (std::int32_t card = 1; card <= TableCards; ++card) {
     std::int32_t rest = card;
     for (std::size_t i = CardWidth; i-- > 0;) {
-      table.fields[card - 1][i] =
+      table.fields[(card - 1) * CardWidth + i] =
           rest > 0 || i == CardWidth - 1 ? static_cast<char>('0' + rest % 10) : ' ';
       rest /= 10;
     }
@@ -62,6 +64,10 @@ constexpr CardTable formatTable() {
 }
 
 constexpr CardTable cardTable = formatTable();
+
+const char* fieldOf(std::int32_t card) {
+  return cardTable.fields + (card - 1) * CardWidth;
+}
 
 // A card of five digits or fewer in its five-character field. The digit groups are worked out
 // side by side rather than one division after another, and leading zeros become the padding.
@@ -89,6 +95,44 @@ void holdWideCard(HeldOutput& output, std::int32_t card) {
   hold(output, {start, static_cast<std::size_t>(end - start)});
 }
 
+// Any card in plain decimal, after a space when `spaced`.
+void holdPlainCard(HeldOutput& output, std::int32_t card, bool spaced) {
+  char digits[1 + DecimalCapacity];
+  char* const end = digits + sizeof digits;
+  char* start = formatDecimal(card, end);
+  if (spaced) {
+    *--start = ' ';
+  }
+  hold(output, {start, static_cast<std::size_t>(end - start)});
+}
+
+// Cards of a deck go out in slices of this many, so that an interrupt is noticed between cards
+// within microseconds even in the longest deck, at the cost of one look per slice.
+constexpr std::int32_t CardsBetweenLooks = 256;
+
+// A space and a card of up to five digits.
+constexpr std::size_t SpacedCardWidth = 1 + CardWidth;
+
+// A card below 10,000 has a space before its digits in its field: the two are copied together,
+// five bytes at once whatever the card's length (reading on into the next card's field), and the
+// space and the digits kept.
+void writeSpacedCard(HeldOutput& output, std::int32_t card) {
+  char* const room = roomFor(output, SpacedCardWidth);
+  if (card < 1 || card > LargestNarrowCard || room == nullptr) {
+    holdPlainCard(output, card, true);
+    return;
+  }
+  if (card < TableCards) {
+    const std::size_t digits = 1 + (card >= 10) + (card >= 100) + (card >= 1000);
+    std::memcpy(room, fieldOf(card) + CardWidth - 1 - digits, CardWidth);
+    commit(output, 1 + digits);
+    return;
+  }
+  room[0] = ' ';
+  formatNarrowCard(static_cast<std::uint32_t>(card), room + 1);
+  commit(output, SpacedCardWidth);
+}
+
 }  // namespace
 
 void writeCard(HeldOutput& output, std::int32_t card) {
@@ -107,32 +151,11 @@ void writeCards(HeldOutput& output, const std::int32_t* cards, std::int32_t coun
       continue;
     }
     if (card <= TableCards) {
-      std::memcpy(field, cardTable.fields[card - 1], CardWidth);
+      std::memcpy(field, fieldOf(card), CardWidth);
     } else {
       formatNarrowCard(static_cast<std::uint32_t>(card), field);
     }
     commit(output, CardWidth);
-  }
-}
-
-// Each number goes straight into the hold where it fits, as a deck's cards do: a line of cycles
-// holds as many numbers as the deck has cards. It is moved there in a fixed number of bytes, more
-// than it needs, which the compiler does in two moves rather than a call.
-void writeSpacedNumbers(HeldOutput& output, const std::int32_t* numbers, std::int32_t count) {
-  constexpr std::size_t Spaced = 1 + DecimalCapacity;
-  char spaced[2 * Spaced] = {};
-  char* const end = spaced + Spaced;
-  for (std::int32_t i = 0; i < count; ++i) {
-    char* const start = formatDecimal(numbers[i], end) - 1;
-    *start = ' ';
-    const auto length = static_cast<std::size_t>(end - start);
-    char* const room = roomFor(output, Spaced);
-    if (room == nullptr) {
-      hold(output, {start, length});
-      continue;
-    }
-    std::memcpy(room, start, Spaced);
-    commit(output, length);
   }
 }
 
@@ -157,4 +180,32 @@ void writeText(HeldOutput& output, const Text& text, std::int32_t number) {
   std::memcpy(start, form.data(), slot);
   std::memcpy(digitsEnd, rest.data(), rest.size());
   hold(output, {start, static_cast<std::size_t>(digitsEnd - start) + rest.size()});
+}
+
+void writePlainCards(HeldOutput& output, const std::int32_t* cards, std::int32_t count,
+                     bool beginsLine) {
+  std::int32_t i = 0;
+  if (beginsLine && count > 0) {
+    holdPlainCard(output, cards[0], false);
+    i = 1;
+  }
+  for (; i < count; ++i) {
+    writeSpacedCard(output, cards[i]);
+  }
+}
+
+bool writeDeckCards(HeldOutput& output, const std::int32_t* cards, std::int32_t m, CardForm form,
+                    const InterruptFlag& interrupt) {
+  for (std::int32_t i = 0; i < m; i += CardsBetweenLooks) {
+    if (interrupted(interrupt)) {
+      return false;
+    }
+    const std::int32_t count = std::min(CardsBetweenLooks, m - i);
+    if (form == CardForm::fields) {
+      writeCards(output, cards + i, count);
+    } else {
+      writePlainCards(output, cards + i, count, i == 0);
+    }
+  }
+  return true;
 }

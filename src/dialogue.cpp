@@ -1,7 +1,5 @@
 #include "dialogue.h"
 
-#include <algorithm>
-
 #include "card_writer.h"
 #include "deck.h"
 #include "texts.h"
@@ -50,32 +48,11 @@ bool askCardCount(TypedInput& input, HeldOutput& output, std::int32_t& m) {
   }
 }
 
-// Cards of a deck go out in slices, so that an interrupt is noticed between cards within
-// microseconds even in the longest deck, at the cost of one look per slice.
-constexpr std::int32_t CardsBetweenLooks = 256;
-
-// A trial on this many cards or more keeps the processor busy for milliseconds (about m*m/2
-// cards move); what is gathered for the screen is shown before it starts, so the screen never
-// waits on more than one shorter trial.
-constexpr std::int32_t LongTrialCards = 4096;
-
-// False when interrupted partway.
-bool writeDeck(const Deck& deck, std::int32_t m, HeldOutput& output,
-               const InterruptFlag& interrupt) {
-  for (std::int32_t i = 0; i < m; i += CardsBetweenLooks) {
-    if (interrupted(interrupt)) {
-      return false;
-    }
-    writeCards(output, deck.cards + i, std::min(CardsBetweenLooks, m - i));
-  }
-  return true;
-}
-
 bool writeStartingDeck(Deck& deck, std::int32_t m, HeldOutput& output,
                        const InterruptFlag& interrupt) {
   writeText(output, texts::startingDeckHeader);
   layOutStartingDeck(deck, m);
-  return writeDeck(deck, m, output, interrupt);
+  return writeDeckCards(output, deck.cards, m, CardForm::fields, interrupt);
 }
 
 // The n trials of one run, each deck written after its trial. False when the run must end
@@ -89,10 +66,13 @@ bool writeTrialsOfRun(Deck& deck, std::int32_t m, std::int32_t n, HeldOutput& ou
       return false;
     }
     writeText(output, texts::trialHeader, k + 1);
+    // What is gathered for the screen is shown before a long trial starts, so that the screen
+    // never waits on more than one shorter trial.
     if (m >= LongTrialCards) {
       showGathered(output);
     }
-    if (!runTrial(deck, m, interrupt) || !writeDeck(deck, m, output, interrupt)) {
+    if (!runTrial(deck, m, interrupt) ||
+        !writeDeckCards(output, deck.cards, m, CardForm::fields, interrupt)) {
       return false;
     }
   }

@@ -39,16 +39,19 @@ int writeAbout(Action action) {
   return finishOutput(output, writeError) ? 0 : 1;
 }
 
-// The periods and the cycles are written as the dialogue writes its decks, and end as it ends.
+// The periods, the cycles and the experiment's decks are written as the dialogue writes its
+// decks, and end as it ends.
 int runAsked(const Options& options, TypedInput& input, HeldOutput& output,
              const InterruptFlag& interrupt) {
-  if (options.action == Action::dialogue) {
-    return runDialogue(input, output, interrupt);
-  }
-  if (options.action == Action::cycles) {
+  if (options.action == Action::periods) {
+    writePeriods(output, options.firstDeck, options.lastDeck, options.withSizes, interrupt,
+                 systemWorkers());
+  } else if (options.action == Action::cycles) {
     writeCycles(output, options.firstDeck, interrupt);
+  } else if (options.action == Action::experiment) {
+    writeExperiment(output, options.cardCount, options.trialCount, interrupt);
   } else {
-    writePeriods(output, options.firstDeck, options.lastDeck, options.withSizes, interrupt);
+    return runDialogue(input, output, interrupt);
   }
   writeOutHeld(output);
   return output.failed || interrupted(interrupt) ? 1 : 0;

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 #include "deck.h"
@@ -101,27 +102,34 @@ void refuse(Options& options, const texts::RefusalWords& words, std::string_view
   options.refusal = {words, argument};
 }
 
-// A deck size in decimal digits after an optional '+', as GNU's tools and the dialogue's own
-// reader take it, within what the deck holds.
-bool readDeckSize(std::string_view written, std::int32_t& size) {
+// A count in decimal digits after an optional '+', as GNU's tools and the dialogue's own reader
+// take it, from `least` to `most`.
+bool readCount(std::string_view written, std::int32_t least, std::int32_t most,
+               std::int32_t& count) {
   const std::string_view digits = written.starts_with('+') ? after(written, 1) : written;
   if (digits.empty()) {
     return false;
   }
-  size = 0;
+  std::int64_t value = 0;
   for (char digit : digits) {
     if (digit < '0' || digit > '9') {
       return false;
     }
-    size = size * 10 + (digit - '0');
-    if (size > DeckCapacity) {
+    value = value * 10 + (digit - '0');
+    if (value > most) {
       return false;
     }
   }
-  return size >= 1;
+  count = static_cast<std::int32_t>(value);
+  return value >= least;
 }
 
-static_assert(DeckCapacity == 100000, "the refusal of --period names the largest deck");
+// A deck size, within what the deck holds.
+bool readDeckSize(std::string_view written, std::int32_t& size) {
+  return readCount(written, 1, DeckCapacity, size);
+}
+
+static_assert(DeckCapacity == 100000, "the refusals of deck sizes name the largest deck");
 
 // "M" or "M-N" with 1 <= M <= N <= DeckCapacity.
 void askForPeriods(Options& options, std::string_view value) {
@@ -201,16 +209,49 @@ bool stillReading(const Options& options) {
          options.action == Action::cycles;
 }
 
+// The arguments that are not options: as many as a command line's form takes, and one more to
+// refuse.
+struct Operands {
+  const char* given[3];
+  int count;
+};
+
+void note(Operands& operands, const char* operand) {
+  if (operands.count < 3) {
+    operands.given[operands.count++] = operand;
+  }
+}
+
+// "M N" asks for the experiment: M cards, N trials. The periods and the cycles take no operand.
+void readOperands(Options& options, const Operands& operands) {
+  if (operands.count == 0) {
+    return;
+  }
+  if (options.action == Action::periods || options.action == Action::cycles) {
+    refuse(options, texts::extraOperand, operands.given[0]);
+  } else if (operands.count == 1) {
+    refuse(options, texts::missingOperand, operands.given[0]);
+  } else if (operands.count > 2) {
+    refuse(options, texts::extraOperand, operands.given[2]);
+  } else if (!readDeckSize(operands.given[0], options.cardCount)) {
+    refuse(options, texts::invalidCardCount, operands.given[0]);
+  } else if (!readCount(operands.given[1], 0, INT32_MAX, options.trialCount)) {
+    refuse(options, texts::invalidTrialCount, operands.given[1]);
+  } else {
+    options.action = Action::experiment;
+  }
+}
+
 }  // namespace
 
 Options readOptions(int count, const char* const* arguments) {
-  Options options{Action::dialogue, TextForm::dialogue, 0, 0, false, {}};
-  const char* operand = nullptr;  // the first argument that is not an option
+  Options options{Action::dialogue, TextForm::dialogue, 0, 0, false, 0, 0, {}};
+  Operands operands{{}, 0};
   bool optionsEnded = false;
   for (int i = 1; i < count && stillReading(options); ++i) {
     const std::string_view argument = arguments[i];
     if (optionsEnded || argument.size() < 2 || (argument[0] != '-' && argument != WindowsHelp)) {
-      operand = operand == nullptr ? arguments[i] : operand;
+      note(operands, arguments[i]);
     } else if (argument == "--") {
       optionsEnded = true;
     } else if (argument == WindowsHelp) {
@@ -221,12 +262,13 @@ Options readOptions(int count, const char* const* arguments) {
       readShortOptions(options, argument);
     }
   }
-  if (stillReading(options) && operand != nullptr) {
-    refuse(options, texts::extraOperand, operand);
+  if (stillReading(options)) {
+    readOperands(options, operands);
   }
-  // The cycles are plain ASCII, their lines ended as this system's own text files end them,
-  // with or without --utf8, as help's are.
-  if (options.action == Action::cycles) {
+  // Only the dialogue writes the dialogue's texts. The rest, the periods, the cycles and the
+  // experiment's decks, are the program's own plain numbers, which shell tools read in lines as
+  // this system's text files end them, whatever --utf8 asked of the texts.
+  if (options.action != Action::dialogue) {
     options.form = TextForm::nativeLines;
   }
   return options;

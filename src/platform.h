@@ -8,6 +8,7 @@
 
 #include "devices.h"
 #include "interrupt.h"
+#include "workers.h"
 
 // The program itself, which the system's entry point calls with the command line: as given on
 // POSIX systems, converted exactly from the system's wide characters to UTF-8 on Windows.
@@ -43,6 +44,11 @@ const InterruptFlag& catchInterrupts();
 // Ends the process as the interrupt itself would have: by the same signal on POSIX systems,
 // with the status of an interrupted process on Windows.
 [[noreturn]] void endByInterrupt(const InterruptFlag& interrupt);
+
+// The system's threads, one for each processor the program may run on: those online, as far as
+// its affinity allows (`taskset -c 0` leaves one). They take no interrupt: that is the main
+// thread's to notice.
+Workers systemWorkers();
 
 // The system's words for an error, in UTF-8, without a closing full stop or line end: at most
 // `capacity` bytes into `words`. Returns how many.

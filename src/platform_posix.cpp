@@ -2,10 +2,13 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -143,6 +146,79 @@ bool writeStandardOutput(void* context, const char* bytes, std::size_t count) {
   return true;
 }
 
+// ---- Workers
+
+// One table's workers at a time, and what they run.
+pthread_t workerThreads[MostWorkers];
+int workersStarted = 0;
+void (*workerTask)(void* context) = nullptr;
+void* workerContext = nullptr;
+
+void* runWorker(void*) {
+  workerTask(workerContext);
+  return nullptr;
+}
+
+// A worker blocks every signal, so that the interrupts and the flush watch's ticks reach the main
+// thread, whose waits and writes they must cut short. A new thread takes its mask from the thread
+// that starts it; a signal that comes meanwhile waits until the main thread's mask is back.
+int startWorkers(int count, void (*work)(void* context), void* context, std::size_t stackBytes) {
+  workerTask = work;
+  workerContext = context;
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) {
+    return 0;
+  }
+  pthread_attr_setstacksize(&attributes, stackBytes);
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  workersStarted = 0;
+  while (workersStarted < std::min(count, MostWorkers) &&
+         pthread_create(&workerThreads[workersStarted], &attributes, runWorker, nullptr) == 0) {
+    ++workersStarted;
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  pthread_attr_destroy(&attributes);
+  return workersStarted;
+}
+
+void waitForWorkers() {
+  for (int i = 0; i < workersStarted; ++i) {
+    pthread_join(workerThreads[i], nullptr);
+  }
+  workersStarted = 0;
+}
+
+pthread_mutex_t progressLock = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t progressMade = PTHREAD_COND_INITIALIZER;
+
+void waitForProgress(const std::atomic<std::uint32_t>& progress, std::uint32_t seen) {
+  pthread_mutex_lock(&progressLock);
+  while (progress.load(std::memory_order_acquire) == seen) {
+    pthread_cond_wait(&progressMade, &progressLock);
+  }
+  pthread_mutex_unlock(&progressLock);
+}
+
+// The lock is taken between the step and the wake-up, so a thread about to wait has either not
+// yet looked at the progress, and sees the step, or waits already, and is woken.
+void announceProgress(std::atomic<std::uint32_t>& progress) {
+  progress.fetch_add(1, std::memory_order_release);
+  pthread_mutex_lock(&progressLock);
+  pthread_mutex_unlock(&progressLock);
+  pthread_cond_broadcast(&progressMade);
+}
+
+int processorsAvailable() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    return std::max(1, CPU_COUNT(&allowed));
+  }
+  return static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+}
+
 // What the Windows build reserves at link time. The main thread's stack grows against the
 // limit in force when it grows, so raising the soft limit here, before the dialogue's frame
 // exists, is enough.
@@ -232,6 +308,10 @@ const InterruptFlag& catchInterrupts() {
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
   raise(signal);
   _exit(128 + signal);  // not reached: the default action ends the process
+}
+
+Workers systemWorkers() {
+  return {processorsAvailable, startWorkers, waitForWorkers, waitForProgress, announceProgress};
 }
 
 std::size_t describeSystemError(SystemError error, char* words, std::size_t capacity) {

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -75,23 +77,101 @@ DWORD WINAPI runHelper(void* parameter) {
   return start.routine(nullptr);
 }
 
-// Starts `routine` on a small thread of its own and returns once it runs: under wine, a process
-// that ends while one of its threads is still starting gets an error of wine's own printed on its
-// standard error.
-bool startHelperThread(LPTHREAD_START_ROUTINE routine) {
+// Starts `routine` on a thread of its own, with `stack` bytes of stack, and returns its handle once
+// it runs, or nullptr: under wine, a process that ends while one of its threads is still starting
+// gets an error of wine's own printed on its standard error.
+HANDLE startThread(LPTHREAD_START_ROUTINE routine, SIZE_T stack) {
   HelperStart start{routine, CreateEventW(nullptr, FALSE, FALSE, nullptr)};
   if (start.running == nullptr) {
-    return false;
+    return nullptr;
   }
-  const HANDLE thread = CreateThread(nullptr, HelperThreadStack, runHelper, &start,
-                                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-  const bool runs =
-      thread != nullptr && WaitForSingleObject(start.running, INFINITE) == WAIT_OBJECT_0;
-  if (thread != nullptr) {
+  HANDLE thread =
+      CreateThread(nullptr, stack, runHelper, &start, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (thread != nullptr && WaitForSingleObject(start.running, INFINITE) != WAIT_OBJECT_0) {
     CloseHandle(thread);
+    thread = nullptr;
   }
   CloseHandle(start.running);
-  return runs;
+  return thread;
+}
+
+// A helper thread, on a small stack, runs until the process ends.
+bool startHelperThread(LPTHREAD_START_ROUTINE routine) {
+  const HANDLE thread = startThread(routine, HelperThreadStack);
+  if (thread == nullptr) {
+    return false;
+  }
+  CloseHandle(thread);
+  return true;
+}
+
+// ---- Workers
+
+// One table's workers at a time, and what they run. The main thread waits for them to be gone
+// before it goes on to end the process, so that none is still starting or ending then.
+HANDLE workerThreads[MostWorkers];
+int workersStarted = 0;
+void (*workerTask)(void* context) = nullptr;
+void* workerContext = nullptr;
+
+DWORD WINAPI runWorker(void*) {
+  workerTask(workerContext);
+  return 0;
+}
+
+int startWorkers(int count, void (*work)(void* context), void* context, std::size_t stackBytes) {
+  workerTask = work;
+  workerContext = context;
+  workersStarted = 0;
+  while (workersStarted < std::min(count, MostWorkers)) {
+    const HANDLE thread = startThread(runWorker, stackBytes);
+    if (thread == nullptr) {
+      break;
+    }
+    workerThreads[workersStarted++] = thread;
+  }
+  return workersStarted;
+}
+
+// A thread's handle is signalled once the thread is gone.
+void waitForWorkers() {
+  if (workersStarted > 0) {
+    WaitForMultipleObjects(static_cast<DWORD>(workersStarted), workerThreads, TRUE, INFINITE);
+  }
+  for (int i = 0; i < workersStarted; ++i) {
+    CloseHandle(workerThreads[i]);
+  }
+  workersStarted = 0;
+}
+
+SRWLOCK progressLock = SRWLOCK_INIT;
+CONDITION_VARIABLE progressMade = CONDITION_VARIABLE_INIT;
+
+void waitForProgress(const std::atomic<std::uint32_t>& progress, std::uint32_t seen) {
+  AcquireSRWLockExclusive(&progressLock);
+  while (progress.load(std::memory_order_acquire) == seen) {
+    SleepConditionVariableSRW(&progressMade, &progressLock, INFINITE, 0);
+  }
+  ReleaseSRWLockExclusive(&progressLock);
+}
+
+// The lock is taken between the step and the wake-up, so a thread about to wait has either not
+// yet looked at the progress, and sees the step, or waits already, and is woken.
+void announceProgress(std::atomic<std::uint32_t>& progress) {
+  progress.fetch_add(1, std::memory_order_release);
+  AcquireSRWLockExclusive(&progressLock);
+  ReleaseSRWLockExclusive(&progressLock);
+  WakeAllConditionVariable(&progressMade);
+}
+
+// The processors of the process's affinity mask, which `start /affinity` narrows.
+int processorsAvailable() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+    return std::popcount(static_cast<std::uint64_t>(process));
+  }
+  return std::max(1, static_cast<int>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS)));
 }
 
 // Runs on a thread of its own, which catchInterrupts starts before the dialogue begins and which
@@ -376,6 +456,10 @@ const InterruptFlag& catchInterrupts() {
     }
   }
   return interruption;
+}
+
+Workers systemWorkers() {
+  return {processorsAvailable, startWorkers, waitForWorkers, waitForProgress, announceProgress};
 }
 
 // What the default handler gives a process that Ctrl+C, Ctrl+Break or closing the console ends.

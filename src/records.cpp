@@ -1,18 +1,21 @@
 #include "records.h"
 
 #include "card_writer.h"
+#include "deck.h"
 #include "period.h"
+#include "period_table.h"
 #include "texts.h"
 
 namespace {
 
-void writePeriodLine(HeldOutput& output, std::int32_t m, bool withSizes) {
+void writePeriodLine(HeldOutput& output, std::int32_t m, const ExactInteger& period,
+                     bool withSizes) {
   char digits[ExactIntegerDigits];
-  const std::string_view period(digits, writeDecimal(trialPeriod(m), digits));
+  const std::string_view decimal(digits, writeDecimal(period, digits));
   if (withSizes) {
     writeText(output, texts::periodTableSize, m);
   }
-  hold(output, period);
+  hold(output, decimal);
   writeText(output, texts::lineEnd);
 }
 
@@ -26,28 +29,66 @@ constexpr std::int32_t PositionsAPiece = 8;
 void writeCycleLine(HeldOutput& output, TrialCycles& cycles) {
   std::int32_t positions[PositionsAPiece];
   std::int32_t count = readCyclePositions(cycles, positions, PositionsAPiece);
-  writeText(output, texts::cycleFirstPosition, positions[0]);
-  writeSpacedNumbers(output, positions + 1, count - 1);
+  writePlainCards(output, positions, count, true);
   while (!output.failed && (count = readCyclePositions(cycles, positions, PositionsAPiece)) > 0) {
-    writeSpacedNumbers(output, positions, count);
+    writePlainCards(output, positions, count, false);
   }
   writeText(output, texts::lineEnd);
+}
+
+// A deck on a line of its own. False when interrupted partway.
+bool writeDeckLine(const Deck& deck, std::int32_t m, HeldOutput& output,
+                   const InterruptFlag& interrupt) {
+  if (!writeDeckCards(output, deck.cards, m, CardForm::plain, interrupt)) {
+    return false;
+  }
+  writeText(output, texts::lineEnd);
+  return true;
 }
 
 }  // namespace
 
 bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
-                  const InterruptFlag& interrupt) {
+                  const InterruptFlag& interrupt, const Workers& workers) {
   // One size takes well under a millisecond, even the largest (bench/README.md), so a look
   // before each stops a table at once. A failed output ends it too: the rest would be work for
-  // nothing, and the caller sees the failure.
+  // nothing, and the caller sees the failure. Either way the workers take no more sizes.
+  startPeriodTable(first, last, workers, interrupt);
+  bool whole = true;
   for (std::int32_t m = first; m <= last && !output.failed; ++m) {
-    if (interrupted(interrupt)) {
+    const ExactInteger* const period = interrupted(interrupt) ? nullptr : nextPeriod();
+    if (period == nullptr) {
+      whole = false;
+      break;
+    }
+    writePeriodLine(output, m, *period, withSizes);
+  }
+  stopPeriodTable();
+  return whole;
+}
+
+// The trials are the dialogue's, and run as its trials do: the interrupt is looked at before
+// each (there may be billions, of no time each) and within long ones, and at a terminal what is
+// gathered is shown before a long one starts.
+bool writeExperiment(HeldOutput& output, std::int32_t m, std::int32_t n,
+                     const InterruptFlag& interrupt) {
+  Deck deck;
+  layOutStartingDeck(deck, m);
+  if (!writeDeckLine(deck, m, output, interrupt)) {
+    return false;
+  }
+  for (std::int32_t k = 0; k < n; ++k) {
+    if (output.failed || interrupted(interrupt)) {
       return false;
     }
-    writePeriodLine(output, m, withSizes);
+    if (m >= LongTrialCards) {
+      showGathered(output);
+    }
+    if (!runTrial(deck, m, interrupt) || !writeDeckLine(deck, m, output, interrupt)) {
+      return false;
+    }
   }
-  return true;
+  return !output.failed;
 }
 
 // The interrupt is looked at between lines only, so that every line written is a whole cycle:

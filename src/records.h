@@ -4,12 +4,20 @@
 
 #include "held_output.h"
 #include "interrupt.h"
+#include "workers.h"
 
 // Writes the period of the trial on each deck size from `first` to `last` (1 <= first <= last <=
 // DeckCapacity), one line each: the period alone when `withSizes` is false, else the size, a space
-// and the period. False when the interrupt came before the last line.
+// and the period. The periods are worked out on as many of the workers as the range gives work
+// to, all gone by the time it returns. False when the interrupt came before the last line.
 bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
-                  const InterruptFlag& interrupt);
+                  const InterruptFlag& interrupt, const Workers& workers);
+
+// The experiment asked for on the command line: the deck 1..m, then the deck after each of n
+// trials, one line each, the cards in plain decimal one space apart (1 <= m <= DeckCapacity,
+// n >= 0). False when the interrupt came or the output failed before the last line.
+bool writeExperiment(HeldOutput& output, std::int32_t m, std::int32_t n,
+                     const InterruptFlag& interrupt);
 
 // Writes the cycles of the trial on m cards (1 <= m <= DeckCapacity), one line each: the
 // positions, counted from 1 at the top, that a card passes through in successive trials, from the

@@ -46,6 +46,7 @@ namespace {
 // Plain ASCII, so that they read the same everywhere.
 constexpr std::string_view HelpUsage =
     "Usage: deal-under [OPTION]...\n"
+    "  or:  deal-under M N    deal M cards N times, one deck a line, and exit\n"
     "Deals a deck of m cards face down, one card onto the table and the next under\n"
     "the deck, for n trials, printing the deck after each; it asks for m and n.\n"
     "\n"
@@ -71,7 +72,7 @@ constexpr std::string_view HelpAfterOptions =
     "  deal-under --utf8 > out.txt\n"
     "\n"
     "Exit status:\n"
-    "  0  the input ended, or the periods, cycles, help or version were written\n"
+    "  0  the input ended, or all that was asked for was written\n"
     "  1  a read or a write failed\n"
     "  2  the command line was refused\n"
     "Interrupted (Ctrl+C), the program writes out what it holds, then ends as the\n"
@@ -94,6 +95,5 @@ const Text helpAfterOptions{HelpAfterOptions, HelpAfterOptions};
 const Text version{VersionLines, VersionLines};
 
 const Text periodTableSize{"%d ", "%d "};
-const Text cycleFirstPosition{"%d", "%d"};
 
 }  // namespace texts

@@ -32,9 +32,6 @@ extern const Text version;
 // A line of the period table: the size (its "%d"), then the period.
 extern const Text periodTableSize;
 
-// A line of the cycles: its first position (the "%d"), then the others, each after a space.
-extern const Text cycleFirstPosition;
-
 // Standard error: every line begins with the program's name; a refusal of the command line says
 // where help is, as GNU's tools do.
 inline constexpr std::string_view programPrefix = "deal-under: ";
@@ -48,6 +45,10 @@ struct RefusalWords {
 inline constexpr RefusalWords unrecognizedOption{"unrecognized option '", "'"};
 inline constexpr RefusalWords invalidShortOption{"invalid option -- '", "'"};
 inline constexpr RefusalWords extraOperand{"extra operand '", "'"};
+inline constexpr RefusalWords missingOperand{"missing operand after '", "'"};
+inline constexpr RefusalWords invalidCardCount{"invalid number of cards '", "' (from 1 to 100000)"};
+inline constexpr RefusalWords invalidTrialCount{"invalid number of trials '",
+                                                "' (from 0 to 2147483647)"};
 inline constexpr RefusalWords optionTakesNoArgument{"option '--", "' doesn't allow an argument"};
 inline constexpr RefusalWords optionNeedsArgument{"option '--", "' requires an argument"};
 inline constexpr RefusalWords invalidDeckSize{"invalid deck size '",

@@ -59,10 +59,10 @@ TEST(WriteCard, EveryCardOfTheLargestDeckAsPrintfWritesIt) {
   EXPECT_EQ(memory.delivered(), startingDeckAsWritten(100000));
 }
 
-// Numbers go into the hold where they fit and are held as any text at its edge: every position
+// Cards go into the hold where they fit and are held as any text at its edge: every card
 // of the largest deck and the extremes, in calls of a few numbers, as " %d" writes them, into a
 // file and at a terminal, whose holds have their edges at different places.
-TEST(WriteSpacedNumbers, WritesEachAfterASpaceAsPrintfDoes) {
+TEST(WritePlainCards, WritesEachAfterASpaceAsPrintfDoesAcrossTheHoldsEdges) {
   std::vector<std::int32_t> numbers = {0, -1, INT_MAX, INT_MIN, 7};
   for (std::int32_t position = 1; position <= 100000; ++position) {
     numbers.push_back(position);
@@ -78,11 +78,52 @@ TEST(WriteSpacedNumbers, WritesEachAfterASpaceAsPrintfDoes) {
     HeldOutput output = openHeldOutput(deviceFor(memory, screen));
     const auto count = static_cast<std::int32_t>(numbers.size());
     for (std::int32_t first = 0, piece = 1; first < count; first += piece, piece = piece % 9 + 1) {
-      writeSpacedNumbers(output, numbers.data() + first, std::min(piece, count - first));
+      writePlainCards(output, numbers.data() + first, std::min(piece, count - first), false);
     }
     writeOutHeld(output);
     EXPECT_EQ(memory.delivered(), expected);
   }
+}
+
+std::string plainCardsAsWritten(const std::vector<std::int32_t>& cards, bool beginsLine) {
+  MemoryOutput memory;
+  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::file));
+  writePlainCards(output, cards.data(), static_cast<std::int32_t>(cards.size()), beginsLine);
+  writeOutHeld(output);
+  return memory.delivered();
+}
+
+TEST(WritePlainCards, PutsOneSpaceBetweenTwoCardsOfAnyLength) {
+  const std::vector<std::int32_t> cards = {1,    9,    10,    99,      100,    999,
+                                           1000, 9999, 10000, 10001,   99999,  100000,
+                                           0,    -1,   -42,   INT_MAX, INT_MIN};
+  const std::string written =
+      "1 9 10 99 100 999 1000 9999 10000 10001 99999 100000 0 -1 -42 2147483647 -2147483648";
+  const struct {
+    std::vector<std::int32_t> cards;
+    bool beginsLine;
+    std::string written;
+  } cases[] = {
+      {cards, true, written}, {cards, false, " " + written}, {{7}, true, "7"}, {{7}, false, " 7"},
+      {{}, true, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(plainCardsAsWritten(c.cards, c.beginsLine), c.written);
+  }
+}
+
+// Cards come from the table, are worked out or are held as any text is, depending on their size
+// and on where the hold's edge falls: every card of the largest deck, written as one deck, is
+// what "%d" makes of it.
+TEST(WritePlainCards, EveryCardOfTheLargestDeckAsPrintfWritesIt) {
+  std::vector<std::int32_t> deck(100000);
+  std::string expected;
+  for (std::int32_t card = 1; card <= 100000; ++card) {
+    deck[card - 1] = card;
+    expected += card == 1 ? "" : " ";
+    expected += std::to_string(card);
+  }
+  EXPECT_EQ(plainCardsAsWritten(deck, true), expected);
 }
 
 TEST(WriteText, PutsTheNumberInPlaceOfItsSlot) {

@@ -16,15 +16,6 @@
 
 namespace {
 
-// Under wine a SIGINT reaches the Windows program as Ctrl+C; the other signals have no such
-// meaning there.
-std::vector<int> interruptSignals() {
-  if (runsUnderWine()) {
-    return {SIGINT};
-  }
-  return {SIGINT, SIGTERM, SIGHUP};
-}
-
 using Clock = std::chrono::steady_clock;
 
 int millisecondsSince(Clock::time_point start) {

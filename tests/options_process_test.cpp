@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <csignal>
+#include <deque>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sched.h>
 
 #include "process_harness.h"
 
@@ -58,8 +62,8 @@ TEST(Help, IsPlainAsciiInShortNativeLines) {
   }
   EXPECT_GT(lines, 20u);
   for (std::string_view told :
-       {"--help", "--version", "--utf8", "--period M[-N]", "--cycles M", "Ctrl+C", "Ctrl+D",
-        "Ctrl+Z", "deal-under --utf8 > out.txt", "Exit status"}) {
+       {"--help", "--version", "--utf8", "--period M[-N]", "--cycles M", "deal-under M N", "Ctrl+C",
+        "Ctrl+D", "Ctrl+Z", "deal-under --utf8 > out.txt", "Exit status"}) {
     EXPECT_NE(help.output.find(told), std::string::npos) << told;
   }
 }
@@ -96,8 +100,15 @@ TEST(Refusals, SayWhyInGnuWordsThenEndWithStatusTwoHavingReadNothing) {
   } cases[] = {
       {{"--bogus"}, "unrecognized option '--bogus'"},
       {{"-x"}, "invalid option -- 'x'"},
-      {{"5"}, "extra operand '5'"},
-      {{"--utf8", "--", "-h"}, "extra operand '-h'"},
+      {{"5"}, "missing operand after '5'"},
+      {{"--utf8", "--", "-h"}, "missing operand after '-h'"},
+      {{"5", "2", "7"}, "extra operand '7'"},
+      {{"0", "2"}, "invalid number of cards '0' (from 1 to 100000)"},
+      {{"100001", "2"}, "invalid number of cards '100001' (from 1 to 100000)"},
+      {{"--", "-1", "2"}, "invalid number of cards '-1' (from 1 to 100000)"},
+      {{"\xEF\xBC\x95", "2"}, "invalid number of cards '\xEF\xBC\x95' (from 1 to 100000)"},
+      {{"5", "2x"}, "invalid number of trials '2x' (from 0 to 2147483647)"},
+      {{"5", "2147483648"}, "invalid number of trials '2147483648' (from 0 to 2147483647)"},
       {{"--help=all"}, "option '--help' doesn't allow an argument"},
       {{"--period"}, "option '--period' requires an argument"},
       {{"--period", "0"}, "invalid deck size '0" + badSize},
@@ -105,14 +116,14 @@ TEST(Refusals, SayWhyInGnuWordsThenEndWithStatusTwoHavingReadNothing) {
       {{"--period", "100001"}, "invalid deck size '100001" + badSize},
       {{"--period", "-5"}, "invalid deck size '-5" + badSize},
       {{"--period", "1-2-3"}, "invalid deck size '1-2-3" + badSize},
-      // Look-alikes of digits, dashes and letters are not theirs, on any system, and are quoted
-      // as they were typed.
+      // Look-alikes of digits, dashes and letters are not theirs, on any system: an option's
+      // look-alike is an operand. Each is quoted as it was typed.
       {{"--period=５"}, "invalid deck size '５" + badSize},
       {{"--period=5‐7"}, "invalid deck size '5‐7" + badSize},
-      {{"－－help"}, "extra operand '－－help'"},
-      {{"−h"}, "extra operand '−h'"},
-      {{"/？"}, "extra operand '/？'"},
-      {{"あ"}, "extra operand 'あ'"},
+      {{"－－help"}, "missing operand after '－－help'"},
+      {{"−h"}, "missing operand after '−h'"},
+      {{"/？"}, "missing operand after '/？'"},
+      {{"あ"}, "missing operand after 'あ'"},
       {{"--utf８"}, "unrecognized option '--utf８'"},
       {{"--cycles"}, "option '--cycles' requires an argument"},
       {{"--cycles", "0"}, "invalid deck size '0' for --cycles (from 1 to 100000)"},
@@ -151,21 +162,78 @@ TEST(LinuxText, FileGetsUtf8WithLineFeeds) {
   }
 }
 
-TEST(Periods, WriteOneLineForEachDeckSize) {
+// The periods are plain numbers, their lines ended as this system's text files end them, with or
+// without --utf8: `[ "$(deal-under --period 52)" -eq 510 ]` holds in a shell.
+TEST(Periods, WriteOneLineForEachDeckSizeInNativeLines) {
   const struct {
     Arguments arguments;
     std::string written;
   } cases[] = {
-      {{"--period", "52"}, "510\r\n"},      {{"--period=52", "--utf8"}, "510\n"},
-      {{"--period", "1-10"}, oneToTenCrLf}, {{"--utf8", "--period", "1-10"}, oneToTen},
-      {{"--period", "8-8"}, "8 4\r\n"},
+      {{"--period", "52"}, "510\n"},    {{"--period=52", "--utf8"}, "510\n"},
+      {{"--period", "1-10"}, oneToTen}, {{"--utf8", "--period", "1-10"}, oneToTen},
+      {{"--period", "8-8"}, "8 4\n"},
   };
   for (const auto& c : cases) {
     const Finished finished = runToTheEnd({.arguments = c.arguments});
-    EXPECT_EQ(finished.output, c.written) << c.arguments[0];
+    EXPECT_EQ(finished.output, nativeLines(c.written)) << c.arguments[0];
     EXPECT_EQ(finished.errors, "");
     EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
   }
+}
+
+// Interrupted, the periods end as the dialogue does: the lines so far are written out, then the
+// program ends by the signal; its workers, computing ahead, are stopped and gone first. The test
+// reads no more than the first piece before the signal, so the program cannot have finished the
+// range by then.
+TEST(Periods, AnInterruptWritesOutTheLinesSoFarThenEndsTheProgram) {
+  const std::string lineEnd = nativeLines("\n");
+  for (int signal : interruptSignals()) {
+    Process run({.output = Output::pipe, .arguments = {"--period", "1-100000"}});
+    ASSERT_TRUE(run.started()) << run.problem;
+    std::string seen;
+    ASSERT_TRUE(readMore(run.output, seen, PatienceMs));
+    kill(run.pid, signal);
+    EXPECT_TRUE(readToEnd(run.output, seen));
+    const int status = run.waitOrKill();
+    EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << status;
+    EXPECT_EQ(seen.substr(0, nativeLines(oneToTen).size()), nativeLines(oneToTen));
+    // Whole lines, each naming the next deck size.
+    int m = 0;
+    for (std::size_t at = 0; at < seen.size();) {
+      const std::size_t end = seen.find(lineEnd, at);
+      ASSERT_NE(end, std::string::npos) << "a line was cut: " << seen.substr(at);
+      EXPECT_TRUE(seen.substr(at, end - at).starts_with(std::to_string(++m) + " "));
+      at = end + lineEnd.size();
+    }
+    EXPECT_GE(seen.size(), 512u);  // at least the piece read before the signal
+  }
+}
+
+// As `taskset -c 0` starts it: on the first processor that the test may use.
+void holdToOneProcessor() {
+  cpu_set_t allowed;
+  sched_getaffinity(0, sizeof allowed, &allowed);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &allowed)) {
+      CPU_ZERO(&allowed);
+      CPU_SET(cpu, &allowed);
+      break;
+    }
+  }
+  sched_setaffinity(0, sizeof allowed, &allowed);
+}
+
+// The table is worked out on every processor the program may use, held to one size by size:
+// either way the lines are the same.
+TEST(Periods, AreTheSameOnOneProcessorAsOnAll) {
+  const Arguments range = {"--period", "1-5000"};
+  const Finished onAll = runToTheEnd({.arguments = range});
+  const Finished onOne = runToTheEnd({.arguments = range, .prepare = holdToOneProcessor});
+  EXPECT_EQ(onAll.output, onOne.output);
+  EXPECT_EQ(std::count(onAll.output.begin(), onAll.output.end(), '\n'), 5000);
+  EXPECT_TRUE(onAll.output.starts_with(nativeLines(oneToTen)));
+  EXPECT_TRUE(exitedWith(onAll.status, 0)) << onAll.status;
+  EXPECT_TRUE(exitedWith(onOne.status, 0)) << onOne.status;
 }
 
 // The cycles are plain lines ended as this system's own text files end them, whatever the
@@ -219,13 +287,103 @@ INSTANTIATE_TEST_SUITE_P(Locales, TerminalAskedForLinuxText, testing::ValuesIn(T
                          localeTestName);
 
 TEST(Options, FailedWritesEndWithStatusOneAndSayWhy) {
-  const Arguments cases[] = {{"--help"}, {"--version"}, {"--period", "52"}, {"--cycles", "52"}};
+  const Arguments cases[] = {
+      {"--help"}, {"--version"}, {"--period", "52"}, {"--cycles", "52"}, {"--period", "1-100000"},
+      {"5", "2"}};
   for (const Arguments& arguments : cases) {
     const Finished finished =
         runToTheEnd({.output = Output::path, .outputPath = "/dev/full", .arguments = arguments});
     EXPECT_TRUE(exitedWith(finished.status, 1)) << arguments[0] << ": " << finished.status;
     EXPECT_TRUE(toldOneFailure(finished.errors, "cannot write standard output")) << finished.errors;
     EXPECT_TRUE(isFailureLine(finished.errors)) << finished.errors;
+  }
+}
+
+// ---- The experiment from the command line
+
+// One trial as a person deals it: the top card onto the table, the next under the deck, until
+// every card is on the table; then the pile is picked up, the card laid last on top.
+std::vector<int> dealtByHand(const std::vector<int>& deck) {
+  std::deque<int> hand(deck.begin(), deck.end());
+  std::vector<int> table;
+  while (!hand.empty()) {
+    table.push_back(hand.front());
+    hand.pop_front();
+    if (!hand.empty()) {
+      hand.push_back(hand.front());
+      hand.pop_front();
+    }
+  }
+  return {table.rbegin(), table.rend()};
+}
+
+std::string lineOf(const std::vector<int>& deck) {
+  std::string line;
+  for (int card : deck) {
+    line += line.empty() ? "" : " ";
+    line += std::to_string(card);
+  }
+  return nativeLines(line + "\n");
+}
+
+// The deck 1..m and the deck after each trial, as `deal-under M N` writes them, until there are
+// n trials or `length` bytes.
+std::string decksByHand(int m, int n, std::size_t length = std::string::npos) {
+  std::vector<int> deck(static_cast<std::size_t>(m));
+  std::iota(deck.begin(), deck.end(), 1);
+  std::string lines = lineOf(deck);
+  for (int k = 0; k < n && lines.size() < length; ++k) {
+    deck = dealtByHand(deck);
+    lines += lineOf(deck);
+  }
+  return lines;
+}
+
+TEST(Experiment, WritesTheDeckAfterEachTrialOneLineEach) {
+  const struct {
+    int m;
+    int n;
+  } cases[] = {{1, 0}, {1, 3}, {2, 2}, {5, 2}, {13, 13}, {52, 10}, {4096, 2}, {10001, 2}};
+  for (const auto& c : cases) {
+    const Finished finished =
+        runToTheEnd({.arguments = {std::to_string(c.m), std::to_string(c.n)}});
+    EXPECT_EQ(finished.output, decksByHand(c.m, c.n)) << c.m << " " << c.n;
+    EXPECT_EQ(finished.errors, "");
+    EXPECT_TRUE(exitedWith(finished.status, 0)) << c.m << " " << c.n << ": " << finished.status;
+  }
+}
+
+// No question is asked and no answer read, whatever waits on standard input; --utf8 changes
+// nothing in lines of plain numbers.
+TEST(Experiment, ReadsNothing) {
+  for (const Arguments& arguments : {Arguments{"5", "2"}, Arguments{"--utf8", "--", "+5", "+2"}}) {
+    const Finished finished =
+        runToTheEnd({.typed = "5 2\n", .input = Input::pipe, .arguments = arguments});
+    EXPECT_EQ(finished.output, decksByHand(5, 2)) << arguments[0];
+    EXPECT_EQ(finished.unread, "5 2\n") << arguments[0];
+    EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
+  }
+}
+
+// Interrupted a few decks in, the experiment ends as the dialogue does: what was written so far
+// is an exact beginning of the whole, and the program ends by the interrupt.
+TEST(Experiment, AnInterruptLeavesTheDecksSoFarThenEndsTheProgram) {
+  for (int signal : interruptSignals()) {
+    Process run({.output = Output::pipe, .arguments = {"5000", "1000000"}});
+    ASSERT_TRUE(run.started()) << run.problem;
+    std::string seen;
+    for (std::size_t lines = 0; lines < 3 && readMore(run.output, seen, PatienceMs);) {
+      lines = static_cast<std::size_t>(std::count(seen.begin(), seen.end(), '\n'));
+    }
+    kill(run.pid, signal);
+    EXPECT_TRUE(readToEnd(run.output, seen));
+    const int status = run.waitOrKill();
+    EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << status;
+    EXPECT_GE(std::count(seen.begin(), seen.end(), '\n'), 3) << signal;
+    const std::string whole = decksByHand(5000, 1000000, seen.size());
+    EXPECT_TRUE(whole.starts_with(seen))
+        << signal << ": " << seen.size() << " bytes, the last line ends in "
+        << seen.substr(seen.size() - std::min<std::size_t>(seen.size(), 40));
   }
 }
 

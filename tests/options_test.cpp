@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct OptionsCase {
   std::int32_t firstDeck = 0;
   std::int32_t lastDeck = 0;
   bool withSizes = false;
+  std::int32_t cardCount = 0;
+  std::int32_t trialCount = 0;
 };
 
 std::string argumentsOf(const OptionsCase& c) {
@@ -46,6 +49,10 @@ void expectRead(const OptionsCase& c) {
     EXPECT_EQ(options.firstDeck, c.firstDeck) << given;
     EXPECT_EQ(options.lastDeck, c.lastDeck) << given;
     EXPECT_EQ(options.withSizes, c.withSizes) << given;
+  }
+  if (c.action == Action::experiment) {
+    EXPECT_EQ(options.cardCount, c.cardCount) << given;
+    EXPECT_EQ(options.trialCount, c.trialCount) << given;
   }
 }
 
@@ -89,12 +96,12 @@ TEST(ReadOptions, RefusesWhatItDoesNotKnowInGnuWords) {
       {{"-x"}, Action::refuse, "invalid option -- 'x'"},
       {{"-xh"}, Action::refuse, "invalid option -- 'x'"},
       {{"-V"}, Action::refuse, "invalid option -- 'V'"},
-      {{"5"}, Action::refuse, "extra operand '5'"},
-      {{"5", "6", "--utf8"}, Action::refuse, "extra operand '5'"},
-      {{"-"}, Action::refuse, "extra operand '-'"},
-      {{""}, Action::refuse, "extra operand ''"},
-      {{"?"}, Action::refuse, "extra operand '?'"},
-      {{"--", "--help"}, Action::refuse, "extra operand '--help'"},
+      {{"5"}, Action::refuse, "missing operand after '5'"},
+      {{"5", "6", "7", "--utf8"}, Action::refuse, "extra operand '7'"},
+      {{"-"}, Action::refuse, "missing operand after '-'"},
+      {{""}, Action::refuse, "missing operand after ''"},
+      {{"?"}, Action::refuse, "missing operand after '?'"},
+      {{"--", "--help"}, Action::refuse, "missing operand after '--help'"},
       {{"--period", "5", "x"}, Action::refuse, "extra operand 'x'"},
       {{"--help=yes"}, Action::refuse, "option '--help' doesn't allow an argument"},
       {{"--ver="}, Action::refuse, "option '--version' doesn't allow an argument"},
@@ -108,18 +115,18 @@ TEST(ReadOptions, RefusesWhatItDoesNotKnowInGnuWords) {
 
 TEST(ReadOptions, TakesADeckSizeOrARangeForPeriod) {
   const OptionsCase cases[] = {
-      {{"--period", "52"}, Action::periods, "", TextForm::dialogue, 52, 52, false},
-      {{"--period=52"}, Action::periods, "", TextForm::dialogue, 52, 52, false},
-      {{"--p", "007"}, Action::periods, "", TextForm::dialogue, 7, 7, false},
-      {{"--period", "1-10"}, Action::periods, "", TextForm::dialogue, 1, 10, true},
-      {{"--period=7-7"}, Action::periods, "", TextForm::dialogue, 7, 7, true},
-      {{"--period", "100000"}, Action::periods, "", TextForm::dialogue, 100000, 100000},
-      {{"--period", "1-100000"}, Action::periods, "", TextForm::dialogue, 1, 100000, true},
-      {{"--utf8", "--period", "52"}, Action::periods, "", TextForm::linuxText, 52, 52, false},
-      {{"--period", "52", "--utf8"}, Action::periods, "", TextForm::linuxText, 52, 52, false},
-      {{"--period", "5-9", "--period", "3"}, Action::periods, "", TextForm::dialogue, 3, 3},
-      {{"--period", "+5"}, Action::periods, "", TextForm::dialogue, 5, 5, false},
-      {{"--period", "+5-+7"}, Action::periods, "", TextForm::dialogue, 5, 7, true},
+      {{"--period", "52"}, Action::periods, "", TextForm::nativeLines, 52, 52, false},
+      {{"--period=52"}, Action::periods, "", TextForm::nativeLines, 52, 52, false},
+      {{"--p", "007"}, Action::periods, "", TextForm::nativeLines, 7, 7, false},
+      {{"--period", "1-10"}, Action::periods, "", TextForm::nativeLines, 1, 10, true},
+      {{"--period=7-7"}, Action::periods, "", TextForm::nativeLines, 7, 7, true},
+      {{"--period", "100000"}, Action::periods, "", TextForm::nativeLines, 100000, 100000},
+      {{"--period", "1-100000"}, Action::periods, "", TextForm::nativeLines, 1, 100000, true},
+      {{"--utf8", "--period", "52"}, Action::periods, "", TextForm::nativeLines, 52, 52, false},
+      {{"--period", "52", "--utf8"}, Action::periods, "", TextForm::nativeLines, 52, 52, false},
+      {{"--period", "5-9", "--period", "3"}, Action::periods, "", TextForm::nativeLines, 3, 3},
+      {{"--period", "+5"}, Action::periods, "", TextForm::nativeLines, 5, 5, false},
+      {{"--period", "+5-+7"}, Action::periods, "", TextForm::nativeLines, 5, 7, true},
       {{"--period", "--utf8"},
        Action::refuse,
        "invalid deck size '--utf8' for --period (from 1 to 100000, or a range M-N)"},
@@ -157,7 +164,7 @@ TEST(ReadOptions, TakesADeckSizeForCycles) {
       {{"--utf8", "--cycles", "52"}, Action::cycles, "", native, 52, 52},
       {{"--cycles", "52", "--utf8"}, Action::cycles, "", native, 52, 52},
       {{"--period", "1-10", "--cycles", "5"}, Action::cycles, "", native, 5, 5},
-      {{"--cycles", "5", "--period", "1-10"}, Action::periods, "", TextForm::dialogue, 1, 10, true},
+      {{"--cycles", "5", "--period", "1-10"}, Action::periods, "", native, 1, 10, true},
       {{"--cycles"}, Action::refuse, "option '--cycles' requires an argument"},
       {{"--cycles", "5", "x"}, Action::refuse, "extra operand 'x'"},
       {{"--cycles", "5", "--help"}, Action::help},
@@ -171,6 +178,55 @@ TEST(ReadOptions, TakesADeckSizeForCycles) {
                 Action::refuse,
                 std::string("invalid deck size '") + bad + "' for --cycles (from 1 to 100000)"});
   }
+}
+
+// Two operands, M and N, ask for the experiment, wherever the options stand before "--"; its
+// lines are plain numbers, --utf8 or not.
+TEST(ReadOptions, TakesTheNumbersOfCardsAndTrialsAsOperands) {
+  const auto experiment = [](std::vector<const char*> arguments, std::int32_t cards,
+                             std::int32_t trials) {
+    return OptionsCase{arguments, Action::experiment, "", TextForm::nativeLines, 0, 0, false, cards,
+                       trials};
+  };
+  const OptionsCase cases[] = {
+      experiment({"5", "2"}, 5, 2),
+      experiment({"1", "0"}, 1, 0),
+      experiment({"+5", "+0"}, 5, 0),
+      experiment({"007", "010"}, 7, 10),
+      experiment({"100000", "2147483647"}, 100000, INT32_MAX),
+      experiment({"--utf8", "5", "2"}, 5, 2),
+      experiment({"5", "--utf8", "2"}, 5, 2),
+      experiment({"--", "5", "2"}, 5, 2),
+      {{"5", "2", "--help"}, Action::help},
+      {{"-1", "2"}, Action::refuse, "invalid option -- '1'"},
+      {{"--period", "5", "5", "2"}, Action::refuse, "extra operand '5'"},
+      {{"5", "2", "--bogus"}, Action::refuse, "unrecognized option '--bogus'"},
+  };
+  for (const OptionsCase& c : cases) {
+    expectRead(c);
+  }
+  // Anything but decimal digits after an optional '+' (a full-width 5 among them) is refused, as
+  // --period refuses it, and so is a count out of its range.
+  const char* const notCounts[] = {
+      "",  "+",    "++5", "+-5",          " 5",         "5 ", "2x",
+      "x", "0x10", "1e3", "\xEF\xBC\x95", "4294967297", "-1", "99999999999999999999"};
+  for (const char* bad : notCounts) {
+    expectRead({{"--", bad, "2"},
+                Action::refuse,
+                std::string("invalid number of cards '") + bad + "' (from 1 to 100000)"});
+    expectRead({{"--", "5", bad},
+                Action::refuse,
+                std::string("invalid number of trials '") + bad + "' (from 0 to 2147483647)"});
+  }
+  for (const char* outOfRange : {"0", "+0", "100001"}) {
+    expectRead({{outOfRange, "2"},
+                Action::refuse,
+                std::string("invalid number of cards '") + outOfRange + "' (from 1 to 100000)"});
+  }
+  expectRead({{"5", "2147483648"},
+              Action::refuse,
+              "invalid number of trials '2147483648' (from 0 to 2147483647)"});
+  expectRead({{"0", "x"}, Action::refuse, "invalid number of cards '0' (from 1 to 100000)"});
 }
 
 }  // namespace

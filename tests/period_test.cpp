@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "deck.h"
@@ -169,6 +173,61 @@ TEST(TrialPeriod, FitsTheExactIntegerAtEveryDeckSize) {
 
 // ---- The table
 
+// Workers on the C++ library's threads, as many as a test asks for, counting the steps of
+// progress announced.
+std::vector<std::thread> workerThreads;
+std::mutex progressLock;
+std::condition_variable progressMade;
+std::atomic<int> announcements{0};
+
+int startThreads(int count, void (*work)(void*), void* context, std::size_t) {
+  for (int i = 0; i < count; ++i) {
+    workerThreads.emplace_back(work, context);
+  }
+  return count;
+}
+
+void joinThreads() {
+  for (std::thread& thread : workerThreads) {
+    thread.join();
+  }
+  workerThreads.clear();
+}
+
+void waitForProgress(const std::atomic<std::uint32_t>& progress, std::uint32_t seen) {
+  std::unique_lock<std::mutex> held(progressLock);
+  progressMade.wait(held, [&] { return progress.load() != seen; });
+}
+
+void announceProgress(std::atomic<std::uint32_t>& progress) {
+  ++announcements;
+  progress.fetch_add(1);
+  { const std::lock_guard<std::mutex> held(progressLock); }
+  progressMade.notify_all();
+}
+
+template <int Count>
+int processors() {
+  return Count;
+}
+
+template <int Count>
+Workers threads() {
+  return {processors<Count>, startThreads, joinThreads, waitForProgress, announceProgress};
+}
+
+// One processor: every period is worked out on the test's own thread, as it is written.
+const Workers oneThread = threads<1>();
+
+std::string tableAsWritten(std::int32_t first, std::int32_t last, const Workers& workers) {
+  MemoryOutput memory;
+  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::utf8File));
+  EXPECT_TRUE(writePeriods(output, first, last, true, noInterrupt, workers));
+  writeOutHeld(output);
+  EXPECT_TRUE(workerThreads.empty()) << "the workers were not waited for";
+  return memory.delivered();
+}
+
 struct TableCase {
   std::int32_t first;
   std::int32_t last;
@@ -188,7 +247,7 @@ TEST(WritePeriods, WritesOneLinePerDeckSize) {
   for (const TableCase& c : cases) {
     MemoryOutput memory;
     HeldOutput output = openHeldOutput(deviceFor(memory, c.screen));
-    EXPECT_TRUE(writePeriods(output, c.first, c.last, c.withSizes, noInterrupt));
+    EXPECT_TRUE(writePeriods(output, c.first, c.last, c.withSizes, noInterrupt, oneThread));
     writeOutHeld(output);
     EXPECT_EQ(memory.delivered(), c.expected) << c.first << "-" << c.last;
   }
@@ -201,7 +260,7 @@ TEST(WritePeriods, StopsAtAnInterrupt) {
   InterruptFlag interrupt{0};
   memory.interrupt = &interrupt;
   HeldOutput output = openHeldOutput(deviceFor(memory, Screen::file));
-  EXPECT_FALSE(writePeriods(output, 1, DeckCapacity, false, interrupt));
+  EXPECT_FALSE(writePeriods(output, 1, DeckCapacity, false, interrupt, oneThread));
   writeOutHeld(output);
   const std::string written = memory.delivered();
   EXPECT_LT(written.size(), 2 * FileHoldSize);
@@ -210,9 +269,62 @@ TEST(WritePeriods, StopsAtAnInterrupt) {
 
   MemoryOutput untouched;
   HeldOutput already = openHeldOutput(deviceFor(untouched, Screen::file));
-  EXPECT_FALSE(writePeriods(already, 1, 5, true, interrupt));
+  EXPECT_FALSE(writePeriods(already, 1, 5, true, interrupt, oneThread));
   writeOutHeld(already);
   EXPECT_EQ(untouched.delivered(), "");
+}
+
+// Sizes go to the workers in blocks: ranges that begin and end anywhere within one, a range of a
+// block or less (worked out on the one thread), more workers than blocks, and the largest decks.
+TEST(WritePeriods, WritesTheSameTableOnSeveralWorkersAsOnOne) {
+  const struct {
+    std::int32_t first;
+    std::int32_t last;
+  } ranges[] = {{1, 1000}, {37, 1234}, {5, 20}, {1, 16}, {1, 40}, {99950, 100000}};
+  for (const auto& range : ranges) {
+    const std::string alone = tableAsWritten(range.first, range.last, oneThread);
+    ASSERT_EQ(std::count(alone.begin(), alone.end(), '\n'), range.last - range.first + 1);
+    const struct {
+      Workers workers;
+      int count;
+    } several[] = {{threads<2>(), 2}, {threads<3>(), 3}, {threads<8>(), 8}};
+    for (const auto& w : several) {
+      EXPECT_EQ(tableAsWritten(range.first, range.last, w.workers), alone)
+          << range.first << "-" << range.last << " on " << w.count << " workers";
+    }
+  }
+}
+
+// Interrupted as the first 512 bytes go out, the table on several workers stops as it does on
+// one: its lines so far are the table's first, and nothing comes after the line it was writing.
+TEST(WritePeriods, StopsAtAnInterruptOnSeveralWorkers) {
+  const std::string table = tableAsWritten(1, 1000, oneThread);
+  MemoryOutput memory;
+  InterruptFlag interrupt{0};
+  memory.interrupt = &interrupt;
+  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::utf8File));
+  EXPECT_FALSE(writePeriods(output, 1, DeckCapacity, true, interrupt, threads<4>()));
+  writeOutHeld(output);
+  EXPECT_TRUE(workerThreads.empty()) << "the workers were not waited for";
+  const std::string written = memory.delivered();
+  EXPECT_LT(written.size(), 2 * FileHoldSize);
+  EXPECT_GE(written.size(), FileHoldSize);
+  EXPECT_TRUE(written.ends_with("\n"));
+  EXPECT_EQ(table.compare(0, written.size(), written), 0) << written;
+}
+
+// A failed write ends the table at once: the workers take no more sizes, so only a few blocks'
+// worth of progress is announced (the whole table announces two steps for each of its 6,250
+// blocks).
+TEST(WritePeriods, StopsTheWorkersWhenTheOutputFails) {
+  MemoryOutput memory;
+  memory.room = 100;
+  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::utf8File));
+  announcements = 0;
+  writePeriods(output, 1, DeckCapacity, true, noInterrupt, threads<4>());
+  EXPECT_TRUE(output.failed);
+  EXPECT_TRUE(workerThreads.empty()) << "the workers were not waited for";
+  EXPECT_LT(announcements, 200);
 }
 
 }  // namespace

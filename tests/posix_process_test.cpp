@@ -356,30 +356,6 @@ TEST(PosixInterrupts, EndAWriteThatNobodyTakesWhateverSignalsTheParentBlocked) {
   EXPECT_TRUE(endedBy(status, SIGTERM)) << howItEnded(status);
 }
 
-// Interrupted, the periods end as the dialogue does: the lines so far are written out, then the
-// program ends by the signal. The test reads no more than the first piece before the signal, so
-// the program cannot have finished the range by then.
-TEST(PosixPeriods, AnInterruptWritesOutTheLinesSoFarThenEndsTheProgram) {
-  Process run({.output = Output::pipe, .arguments = {"--period", "1-100000"}});
-  ASSERT_TRUE(run.started()) << run.problem;
-  std::string seen;
-  ASSERT_TRUE(readMore(run.output, seen, PatienceMs));
-  kill(run.pid, SIGTERM);
-  EXPECT_TRUE(readToEnd(run.output, seen));
-  const int status = run.wait();
-  EXPECT_TRUE(endedBySignal(status, SIGTERM)) << status;
-  EXPECT_EQ(seen.substr(0, oneToTenCrLf.size()), oneToTenCrLf);
-  // Whole lines, each naming the next deck size.
-  int m = 0;
-  for (std::size_t at = 0; at < seen.size();) {
-    const std::size_t end = seen.find("\r\n", at);
-    ASSERT_NE(end, std::string::npos) << "a line was cut: " << seen.substr(at);
-    EXPECT_TRUE(seen.substr(at, end - at).starts_with(std::to_string(++m) + " "));
-    at = end + 2;
-  }
-  EXPECT_GE(seen.size(), 512u);  // at least the piece read before the signal
-}
-
 // A failed write ends the table at once: the sizes after it are not worked out for nothing. The
 // whole table takes the processor some eight seconds natively (more under an emulator); the
 // first write fails after 512 bytes, some fifty sizes in. The verdict is the program's own

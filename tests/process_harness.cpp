@@ -346,6 +346,13 @@ bool endedByCtrlC(int status) {
   return runsUnderWine() ? exitedWith(status, 0x3A) : endedBySignal(status, SIGINT);
 }
 
+std::vector<int> interruptSignals() {
+  if (runsUnderWine()) {
+    return {SIGINT};
+  }
+  return {SIGINT, SIGTERM, SIGHUP};
+}
+
 bool endedBy(int status, int signal) {
   return signal == SIGINT ? endedByCtrlC(status) : endedBySignal(status, signal);
 }

@@ -172,6 +172,9 @@ bool endedBySignal(int status, int signal);
 bool endedByCtrlC(int status);
 // Ended by `signal`, SIGINT as Ctrl+C ends a program.
 bool endedBy(int status, int signal);
+// The signals that ask the program to stop: under wine a SIGINT reaches the Windows program as
+// Ctrl+C, and the others have no such meaning there.
+std::vector<int> interruptSignals();
 // How a program ended, for a failure's message.
 std::string howItEnded(int status);
 

@@ -41,10 +41,7 @@ inline const std::string fiveCardsTwoTrialsDealt =
     banner + askM + askN + before + "    1    2    3    4    5" + trial(1) +
     "    2    4    5    3    1" + trial(2) + "    4    3    1    5    2";
 
-// The periods of the first ten deck sizes, as a file gets them by default, and asked for Linux
-// text.
-inline const std::string oneToTenCrLf =
-    "1 1\r\n2 2\r\n3 3\r\n4 2\r\n5 5\r\n6 6\r\n7 5\r\n8 4\r\n9 6\r\n10 6\r\n";
+// The periods of the first ten deck sizes, in lines as Linux ends them.
 inline const std::string oneToTen = "1 1\n2 2\n3 3\n4 2\n5 5\n6 6\n7 5\n8 4\n9 6\n10 6\n";
 
 // What a file asked for Linux text receives instead of `written`: each of the texts above in
