@@ -54,53 +54,6 @@ awk -v sizes="$sizes" '
     }
   }' "$work/deal"
 
-# Median seconds of deal, plain and the write floor on one input; the three take turns going
-# first, round by round, so none always runs on a warmer or cooler machine.
-compare() {
-  local name=$1 input=$2 runs=$3
-  printf '%s\n' "$input" >"$work/input"
-  "$deal" <"$work/input" >"$work/out"
-  local bytes
-  bytes=$(stat -c %s "$work/out")
-  local commands=("$deal < $work/input > $work/out" "$plain < $work/input > $work/out"
-    "$floor $bytes > $work/out")
-  : >"$work/times"
-  for ((round = 0; round < rounds; round++)); do
-    local order=("${commands[@]:round % 3}" "${commands[@]:0:round % 3}")
-    hyperfine --style none --warmup 1 --runs "$runs" --export-csv "$work/round.csv" \
-      "${order[@]}" >/dev/null 2>&1
-    tail -n +2 "$work/round.csv" >>"$work/times"
-  done
-  awk -F, -v name="$name" -v deal="$deal " -v plain="$plain " '
-    { who = index($1, deal) == 1 ? "deal" : index($1, plain) == 1 ? "plain" : "floor"
-      times[who] = times[who] " " $4 }
-    function median(list,   n, v, i, j, t) {
-      n = split(list, v, " ")
-      for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
-      return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-    }
-    END {
-      d = median(times["deal"]); p = median(times["plain"]); f = median(times["floor"])
-      printf "%-42s %10.4f s %10.4f s %10.4f s %7.3f %7.3f\n", name, d, p, f, d / p, f / p
-    }' "$work/times"
-}
-
-compare "deal-heavy m=20000 n=50 / plain" "20000 50" 2
-compare "deal-heavy m=100000 n=3 / plain" "100000 3" 2
-compare "output-heavy m=100 n=100000 / plain" "100 100000" 3
-compare "mid m=10 n=1000000 / plain" "10 1000000" 3
-compare "mid m=1000 n=10000 / plain" "1000 10000" 3
-
-peak_kib() {
-  /usr/bin/time -f %M "$1" <"$work/input" >"$work/out" 2>"$work/rss" || true
-  tail -n 1 "$work/rss"
-}
-printf '%s\n' "100000 3" >"$work/input"
-deal_kib=$(peak_kib "$deal")
-plain_kib=$(peak_kib "$plain")
-printf '%-42s %8s KiB %8s KiB %12s %7.3f %7s\n' "peak memory m=100000 n=3 / plain" \
-  "$deal_kib" "$plain_kib" "-" "$(awk -v d="$deal_kib" -v p="$plain_kib" 'BEGIN { print d / p }')" "-"
-
 # Medians in seconds of whole runs of the given commands, one a line in the order given. They take
 # turns going first, round by round, so that none always runs on a warmer or cooler machine: each
 # round runs every command RUNS times after WARMUP runs.
@@ -123,6 +76,46 @@ medians() {
   done
 }
 
+# The quotient a / b, for the ratio columns.
+ratio() {
+  awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'
+}
+
+# A run's peak memory differs from the next by up to 400 KiB where the system lays out the process
+# at random (its stack, its libraries); without that (setarch -R) it is the same every time.
+# Usage: peak_kib COMMAND... (standard input as the caller gives it)
+peak_kib() {
+  setarch -R /usr/bin/time -f %M "$@" >"$work/out" 2>"$work/rss" || true
+  tail -n 1 "$work/rss"
+}
+
+# Median seconds of deal, plain and the write floor on one input.
+compare() {
+  local name=$1 input=$2 runs=$3
+  printf '%s\n' "$input" >"$work/input"
+  "$deal" <"$work/input" >"$work/out"
+  local bytes
+  bytes=$(stat -c %s "$work/out")
+  local times
+  mapfile -t times < <(medians "$runs" 1 "$deal < $work/input > $work/out" \
+    "$plain < $work/input > $work/out" "$floor $bytes > $work/out")
+  printf '%-42s %10.4f s %10.4f s %10.4f s %7.3f %7.3f\n' "$name" "${times[@]}" \
+    "$(ratio "${times[0]}" "${times[1]}")" "$(ratio "${times[2]}" "${times[1]}")"
+}
+
+compare "deal-heavy m=20000 n=50 / plain" "20000 50" 2
+compare "deal-heavy m=100000 n=3 / plain" "100000 3" 2
+compare "output-heavy m=100 n=100000 / plain" "100 100000" 3
+compare "mid m=10 n=1000000 / plain" "10 1000000" 3
+compare "mid m=1000 n=10000 / plain" "1000 10000" 3
+
+printf '%s\n' "100000 3" >"$work/input"
+deal_kib=$(peak_kib "$deal" <"$work/input")
+plain_kib=$(peak_kib "$plain" <"$work/input")
+printf '%-42s %8s KiB %8s KiB %12s %7.3f %7s\n' "peak memory m=100000 n=3 / plain" \
+  "$deal_kib" "$plain_kib" "-" "$(ratio "$deal_kib" "$plain_kib")" "-"
+
+
 # The experiment from the command line against the same run answered in the dialogue, into a
 # file; the floor is the experiment's own bytes written in 512-byte writes and nothing else.
 printf '\n%-42s %12s %12s %12s %7s %7s\n' "deal-under M N / dialogue" "M N" dialogue floor ratio \
@@ -135,25 +128,18 @@ experiment() {
   mapfile -t times < <(medians "$runs" 1 "$deal $m $n > $work/out" \
     "$deal < $work/input > $work/out" "$floor $(stat -c %s "$work/out") > $work/out")
   printf '%-42s %10.4f s %10.4f s %10.4f s %7.3f %7.3f\n' "m=$m n=$n" "${times[@]}" \
-    "$(awk -v a="${times[0]}" -v b="${times[1]}" 'BEGIN { print a / b }')" \
-    "$(awk -v a="${times[2]}" -v b="${times[1]}" 'BEGIN { print a / b }')"
+    "$(ratio "${times[0]}" "${times[1]}")" "$(ratio "${times[2]}" "${times[1]}")"
 }
 experiment 20000 20 2
 experiment 100 100000 3
 experiment 10 1000000 3
-# A run's peak memory differs from the next by up to 400 KiB where the system lays out the process
-# at random (its stack, its libraries); without that (setarch -R) it is the same every time.
-peak_without_randomness() {
-  setarch -R /usr/bin/time -f %M "$@" >"$work/out" 2>"$work/rss" || true
-  tail -n 1 "$work/rss"
-}
 for answers in "20000 20" "100000 1"; do
   printf '%s\n' "$answers" >"$work/input"
   read -r m n <<<"$answers"
-  experiment_kib=$(peak_without_randomness "$deal" "$m" "$n" </dev/null)
-  dialogue_kib=$(peak_without_randomness "$deal" <"$work/input")
+  experiment_kib=$(peak_kib "$deal" "$m" "$n" </dev/null)
+  dialogue_kib=$(peak_kib "$deal" <"$work/input")
   printf '%-42s %8s KiB %8s KiB %12s %7.3f\n' "peak memory m=$m n=$n" "$experiment_kib" \
-    "$dialogue_kib" "-" "$(awk -v a="$experiment_kib" -v b="$dialogue_kib" 'BEGIN { print a / b }')"
+    "$dialogue_kib" "-" "$(ratio "$experiment_kib" "$dialogue_kib")"
 done
 
 # The period of the trial: one deck size alone and the whole table, medians of hyperfine runs and
@@ -182,14 +168,14 @@ mapfile -t table_times < <(medians 1 0 "${table_commands[@]}")
 for ((i = 0, count = 1; i < ${#table_times[@]}; i++, count *= 2)); do
   goal=$([[ $count -ge 8 ]] && echo "<= 0.3" || echo "")
   printf '%-34s %10.4f s %12.3f %24s\n' "on $count processor(s)" "${table_times[i]}" \
-    "$(awk -v a="${table_times[i]}" -v b="${table_times[0]}" 'BEGIN { print a / b }')" "$goal"
+    "$(ratio "${table_times[i]}" "${table_times[0]}")" "$goal"
 done
 taskset -c 0 "$deal" --period 1-100000 >"$work/one"
 "$deal" --period 1-100000 >"$work/all"
 cmp -s "$work/one" "$work/all" && same="the same lines" || same="DIFFERENT LINES"
 for cores in 0 "0-$(($(nproc) - 1))"; do
   printf '%-34s %8s KiB\n' "peak memory on processors $cores" \
-    "$(peak_without_randomness taskset -c "$cores" "$deal" --period 1-100000 </dev/null)"
+    "$(peak_kib taskset -c "$cores" "$deal" --period 1-100000 </dev/null)"
 done
 echo "on one processor and on all: $same"
 
@@ -199,35 +185,14 @@ echo "on one processor and on all: $same"
 printf '\n%-34s %10s %10s %10s %7s %9s\n' "cycles / period" cycles period floor ratio floor/per
 "$deal" --cycles 100000 </dev/null >"$work/out"
 cycle_bytes=$(stat -c %s "$work/out")
-cycle_commands=("$deal --cycles 100000 < /dev/null > $work/out"
+mapfile -t cycle_times < <(medians 20 3 "$deal --cycles 100000 < /dev/null > $work/out" \
   "$deal --period 100000 < /dev/null > $work/out" "$floor $cycle_bytes > $work/out")
-: >"$work/times"
-for ((round = 0; round < rounds; round++)); do
-  order=("${cycle_commands[@]:round % 3}" "${cycle_commands[@]:0:round % 3}")
-  hyperfine --style none --warmup 3 --runs 20 --export-csv "$work/round.csv" "${order[@]}" \
-    >/dev/null 2>&1
-  tail -n +2 "$work/round.csv" >>"$work/times"
-done
-awk -F, '
-  { who = index($1, "--cycles") ? "cycles" : index($1, "--period") ? "period" : "floor"
-    times[who] = times[who] " " $4 }
-  function median(list,   n, v, i, j, t) {
-    n = split(list, v, " ")
-    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
-    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-  }
-  END {
-    c = median(times["cycles"]); p = median(times["period"]); f = median(times["floor"])
-    printf "%-34s %8.4f s %8.4f s %8.4f s %7.3f %9.3f\n", "m=100000, into a file", c, p, f, c / p, f / p
-  }' "$work/times"
-peak() {
-  /usr/bin/time -f %M "$deal" "$@" </dev/null >"$work/out" 2>"$work/rss" || true
-  tail -n 1 "$work/rss"
-}
-cycles_kib=$(peak --cycles 100000)
-period_kib=$(peak --period 100000)
+printf '%-34s %8.4f s %8.4f s %8.4f s %7.3f %9.3f\n' "m=100000, into a file" "${cycle_times[@]}" \
+  "$(ratio "${cycle_times[0]}" "${cycle_times[1]}")" "$(ratio "${cycle_times[2]}" "${cycle_times[1]}")"
+cycles_kib=$(peak_kib "$deal" --cycles 100000 </dev/null)
+period_kib=$(peak_kib "$deal" --period 100000 </dev/null)
 printf '%-34s %6s KiB %6s KiB %10s %7.3f\n' "peak memory, m=100000" "$cycles_kib" "$period_kib" "-" \
-  "$(awk -v c="$cycles_kib" -v p="$period_kib" 'BEGIN { print c / p }')"
+  "$(ratio "$cycles_kib" "$period_kib")"
 
 # At a terminal: from the answers to the next prompt, with a reader that drains the pseudo-
 # terminal as fast as it fills; deal-under against the plain version (whose C library buffers a
