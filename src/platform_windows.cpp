@@ -33,8 +33,9 @@ HANDLE interruptEvent = nullptr;
 
 // The thread that ran the first event's handler, where that handler returns. Under wine a
 // process that ends while that thread is still on its way out can hang in its own exit, until
-// wine's server kills it half a second later and its exit status with it; so the end waits for
-// the thread first. It is gone within microseconds of the return, even on a loaded machine.
+// wine's server kills it half a second later and its exit status with it; so every end after an
+// interrupt (endAsInterrupted) waits for the thread first, the end by a second event included.
+// It is gone within microseconds of the return, even on a loaded machine.
 HANDLE returningHandler = nullptr;
 constexpr DWORD ReturningHandlerPatienceMs = 1000;
 
@@ -174,6 +175,15 @@ int processorsAvailable() {
   return std::max(1, static_cast<int>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS)));
 }
 
+// What the default handler gives a process that Ctrl+C, Ctrl+Break or closing the console ends,
+// once the first event's handler thread has gone.
+[[noreturn]] void endAsInterrupted() {
+  if (returningHandler != nullptr) {
+    WaitForSingleObject(returningHandler, ReturningHandlerPatienceMs);
+  }
+  ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
 // Runs on a thread of its own, which catchInterrupts starts before the dialogue begins and which
 // sleeps until the interrupt, so that no thread starts while the process ends. From the interrupt
 // on it looks every FlushWatchPeriodMs:
@@ -188,7 +198,7 @@ DWORD WINAPI watchFlush(void*) {
     if (since == 0) {
       CancelSynchronousIo(dialogueThread);
     } else if (GetTickCount64() - std::max(since, interruptedAt) >= FlushPatienceMs) {
-      ExitProcess(STATUS_CONTROL_C_EXIT);
+      endAsInterrupted();
     }
   }
 }
@@ -200,7 +210,7 @@ DWORD WINAPI watchFlush(void*) {
 // output is written out or given up (the system allows five seconds).
 BOOL WINAPI noteInterrupt(DWORD event) {
   if (eventsCaught.fetch_add(1) != 0) {
-    ExitProcess(STATUS_CONTROL_C_EXIT);
+    endAsInterrupted();
   }
   const bool closing =
       event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
@@ -462,12 +472,8 @@ Workers systemWorkers() {
   return {processorsAvailable, startWorkers, waitForWorkers, waitForProgress, announceProgress};
 }
 
-// What the default handler gives a process that Ctrl+C, Ctrl+Break or closing the console ends.
 [[noreturn]] void endByInterrupt(const InterruptFlag&) {
-  if (returningHandler != nullptr) {
-    WaitForSingleObject(returningHandler, ReturningHandlerPatienceMs);
-  }
-  ExitProcess(STATUS_CONTROL_C_EXIT);
+  endAsInterrupted();
 }
 
 std::size_t describeSystemError(SystemError error, char* words, std::size_t capacity) {
