@@ -204,23 +204,31 @@ BENCHMARK(BM_WriteCards)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SnprintfCards)->Unit(benchmark::kMicrosecond);
 
 // A deck of m cards written as the dialogue writes it (five characters a card) and as a line of
-// plain numbers, as the program writes its decks.
-void BM_WriteDeck(benchmark::State& state, CardForm form) {
+// plain numbers, as `deal-under M N` writes its decks.
+void writeFields(HeldOutput& output, const std::int32_t* cards, std::int32_t m) {
+  writeCards(output, cards, m);
+}
+
+void writeLine(HeldOutput& output, const std::int32_t* cards, std::int32_t m) {
+  writePlainCards(output, cards, m, true);
+}
+
+void BM_WriteDeck(benchmark::State& state,
+                  void (*write)(HeldOutput&, const std::int32_t*, std::int32_t)) {
   const auto m = static_cast<std::int32_t>(state.range(0));
   const auto deck = startingDeck(m);
-  InterruptFlag noInterrupt{0};
   HeldOutput output = openHeldOutput(discardingFile);
   for (auto _ : state) {
-    writeDeckCards(output, deck->cards, m, form, noInterrupt);
+    write(output, deck->cards, m);
   }
   state.SetItemsProcessed(state.iterations() * m);
 }
 
-BENCHMARK_CAPTURE(BM_WriteDeck, fields, CardForm::fields)
+BENCHMARK_CAPTURE(BM_WriteDeck, fields, writeFields)
     ->Arg(100)
     ->Arg(FullDeck)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_WriteDeck, plain, CardForm::plain)
+BENCHMARK_CAPTURE(BM_WriteDeck, plain, writeLine)
     ->Arg(100)
     ->Arg(FullDeck)
     ->Unit(benchmark::kMicrosecond);
@@ -372,7 +380,6 @@ void BM_TrialCycles(benchmark::State& state) {
 // The lines of the cycles, written into a device that discards them: 589 KB at 100,000 cards.
 void BM_CycleLines(benchmark::State& state) {
   const auto m = static_cast<std::int32_t>(state.range(0));
-  InterruptFlag noInterrupt{0};
   for (auto _ : state) {
     HeldOutput output = openHeldOutput(discardingFile);
     writeCycles(output, m, noInterrupt);

@@ -1,6 +1,5 @@
 #include "card_writer.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -106,10 +105,6 @@ void holdPlainCard(HeldOutput& output, std::int32_t card, bool spaced) {
   hold(output, {start, static_cast<std::size_t>(end - start)});
 }
 
-// Cards of a deck go out in slices of this many, so that an interrupt is noticed between cards
-// within microseconds even in the longest deck, at the cost of one look per slice.
-constexpr std::int32_t CardsBetweenLooks = 256;
-
 // A space and a card of up to five digits.
 constexpr std::size_t SpacedCardWidth = 1 + CardWidth;
 
@@ -192,20 +187,4 @@ void writePlainCards(HeldOutput& output, const std::int32_t* cards, std::int32_t
   for (; i < count; ++i) {
     writeSpacedCard(output, cards[i]);
   }
-}
-
-bool writeDeckCards(HeldOutput& output, const std::int32_t* cards, std::int32_t m, CardForm form,
-                    const InterruptFlag& interrupt) {
-  for (std::int32_t i = 0; i < m; i += CardsBetweenLooks) {
-    if (interrupted(interrupt)) {
-      return false;
-    }
-    const std::int32_t count = std::min(CardsBetweenLooks, m - i);
-    if (form == CardForm::fields) {
-      writeCards(output, cards + i, count);
-    } else {
-      writePlainCards(output, cards + i, count, i == 0);
-    }
-  }
-  return true;
 }

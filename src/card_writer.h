@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "held_output.h"
-#include "interrupt.h"
 #include "texts.h"
 
 // A card: right-aligned in five characters, wider only when it must be.
@@ -16,15 +15,6 @@ void writeCards(HeldOutput& output, const std::int32_t* cards, std::int32_t coun
 // first of them after a space too, unless it begins its line.
 void writePlainCards(HeldOutput& output, const std::int32_t* cards, std::int32_t count,
                      bool beginsLine);
-
-// How a deck's cards are written: as the dialogue writes them, each in its field, or as shell
-// tools read them, plainly.
-enum class CardForm { fields, plain };
-
-// A deck's m cards, one after another in the given form. They go out in slices, with a look at
-// the interrupt before each. False when interrupted partway.
-bool writeDeckCards(HeldOutput& output, const std::int32_t* cards, std::int32_t m, CardForm form,
-                    const InterruptFlag& interrupt);
 
 // A text with the number in place of its "%d", held as one piece.
 void writeText(HeldOutput& output, const Text& text, std::int32_t number);

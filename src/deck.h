@@ -6,10 +6,6 @@
 
 inline constexpr std::int32_t DeckCapacity = 100000;
 
-// A trial on this many cards or more keeps the processor busy for milliseconds (about m*m/2 cards
-// move).
-inline constexpr std::int32_t LongTrialCards = 4096;
-
 // Position 0 is the top card. Only positions 0 to m-1 are in use; the rest are never read
 // or written, so the deck is not cleared between runs. The deal works on whole 64-byte blocks
 // of the deck, so it starts on a block boundary.

@@ -1,7 +1,6 @@
 #include "records.h"
 
 #include "card_writer.h"
-#include "deck.h"
 #include "period.h"
 #include "period_table.h"
 #include "texts.h"
@@ -36,16 +35,6 @@ void writeCycleLine(HeldOutput& output, TrialCycles& cycles) {
   writeText(output, texts::lineEnd);
 }
 
-// A deck on a line of its own. False when interrupted partway.
-bool writeDeckLine(const Deck& deck, std::int32_t m, HeldOutput& output,
-                   const InterruptFlag& interrupt) {
-  if (!writeDeckCards(output, deck.cards, m, CardForm::plain, interrupt)) {
-    return false;
-  }
-  writeText(output, texts::lineEnd);
-  return true;
-}
-
 }  // namespace
 
 bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
@@ -65,30 +54,6 @@ bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, boo
   }
   stopPeriodTable();
   return whole;
-}
-
-// The trials are the dialogue's, and run as its trials do: the interrupt is looked at before
-// each (there may be billions, of no time each) and within long ones, and at a terminal what is
-// gathered is shown before a long one starts.
-bool writeExperiment(HeldOutput& output, std::int32_t m, std::int32_t n,
-                     const InterruptFlag& interrupt) {
-  Deck deck;
-  layOutStartingDeck(deck, m);
-  if (!writeDeckLine(deck, m, output, interrupt)) {
-    return false;
-  }
-  for (std::int32_t k = 0; k < n; ++k) {
-    if (output.failed || interrupted(interrupt)) {
-      return false;
-    }
-    if (m >= LongTrialCards) {
-      showGathered(output);
-    }
-    if (!runTrial(deck, m, interrupt) || !writeDeckLine(deck, m, output, interrupt)) {
-      return false;
-    }
-  }
-  return !output.failed;
 }
 
 // The interrupt is looked at between lines only, so that every line written is a whole cycle:

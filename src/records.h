@@ -13,12 +13,6 @@
 bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
                   const InterruptFlag& interrupt, const Workers& workers);
 
-// The experiment asked for on the command line: the deck 1..m, then the deck after each of n
-// trials, one line each, the cards in plain decimal one space apart (1 <= m <= DeckCapacity,
-// n >= 0). False when the interrupt came or the output failed before the last line.
-bool writeExperiment(HeldOutput& output, std::int32_t m, std::int32_t n,
-                     const InterruptFlag& interrupt);
-
 // Writes the cycles of the trial on m cards (1 <= m <= DeckCapacity), one line each: the
 // positions, counted from 1 at the top, that a card passes through in successive trials, from the
 // lowest of its cycle, the lines in the order of their first positions. False when the interrupt

@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "deck.h"
+#include "helpers.h"
 #include "memory_devices.h"
 #include "period.h"
 #include "records.h"
 
 namespace {
-
-InterruptFlag noInterrupt{0};
 
 using Cycle = std::vector<std::int32_t>;
 

@@ -3,12 +3,11 @@
 #include <climits>
 #include <string>
 
+#include "dialogue.h"
+#include "helpers.h"
 #include "memory_devices.h"
-#include "records.h"
 
 namespace {
-
-InterruptFlag noInterrupt{0};
 
 std::string experimentAsWritten(std::int32_t m, std::int32_t n, Screen screen) {
   MemoryOutput memory;
