@@ -328,9 +328,21 @@ std::ptrdiff_t readWide(void* context, char* bytes, std::size_t capacity) {
   return -1;
 }
 
-// A device that takes nothing and says no more would be asked for ever; careful tools take it
-// for a full one.
-constexpr DWORD TakesNothing = ERROR_HANDLE_DISK_FULL;
+// Whether a write goes on after one WriteFile or WriteConsoleW that wrote `put` units; false,
+// with the cause, where it failed. A cancel meant for a waiting read may cut a write short, which
+// is no failure: the write goes on, so that everything held still arrives. A device that takes
+// nothing and says no more would be asked for ever; careful tools take it for a full one.
+bool goesOn(void* context, bool written, DWORD put) {
+  if (!written && GetLastError() != ERROR_OPERATION_ABORTED) {
+    record(context, GetLastError());
+    return false;
+  }
+  if (written && put == 0) {
+    record(context, ERROR_HANDLE_DISK_FULL);
+    return false;
+  }
+  return true;
+}
 
 // What the flush watch looks at: a write under way that moves bytes, and the end of it.
 void noteOutputMoving() {
@@ -342,20 +354,13 @@ bool finishWrite(bool written) {
   return written;
 }
 
-// A cancel meant for a waiting read may cut a write short instead; the write goes on, so that
-// everything held still arrives.
 bool writeBytes(void* context, const char* bytes, std::size_t count) {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   while (count > 0) {
     noteOutputMoving();
     DWORD put = 0;
     const bool written = WriteFile(output, bytes, static_cast<DWORD>(count), &put, nullptr);
-    if (!written && GetLastError() != ERROR_OPERATION_ABORTED) {
-      record(context, GetLastError());
-      return finishWrite(false);
-    }
-    if (written && put == 0) {
-      record(context, TakesNothing);
+    if (!goesOn(context, written, put)) {
       return finishWrite(false);
     }
     bytes += put;
@@ -380,12 +385,7 @@ bool writeWide(void* context, const char* bytes, std::size_t count) {
     DWORD put = 0;
     const bool written =
         WriteConsoleW(output, next, static_cast<DWORD>(wide + length - next), &put, nullptr);
-    if (!written && GetLastError() != ERROR_OPERATION_ABORTED) {
-      record(context, GetLastError());
-      return finishWrite(false);
-    }
-    if (written && put == 0) {
-      record(context, TakesNothing);
+    if (!goesOn(context, written, put)) {
       return finishWrite(false);
     }
     next += put;
