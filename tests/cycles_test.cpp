@@ -83,14 +83,6 @@ TEST(TrialCycles, ReadInAnyPiecesAreTheSame) {
 }
 
 // Decimal digits, for least common multiples of hundreds of digits.
-std::uint32_t remainder(const std::string& decimal, std::uint32_t divisor) {
-  std::uint64_t rest = 0;
-  for (const char digit : decimal) {
-    rest = (rest * 10 + static_cast<std::uint64_t>(digit - '0')) % divisor;
-  }
-  return static_cast<std::uint32_t>(rest);
-}
-
 std::string times(const std::string& decimal, std::uint32_t factor) {
   std::string product = decimal;
   std::uint64_t carry = 0;

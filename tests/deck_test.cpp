@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <climits>
 #include <csignal>
-#include <deque>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "dealt_by_hand.h"
 #include "helpers.h"
 
 namespace {
@@ -27,22 +27,6 @@ std::vector<std::int32_t> cardsOf(const Deck& deck, std::int32_t m) {
 
 bool guardsIntact(const Deck& deck, std::int32_t from) {
   return ::guardsIntact(deck.cards, from, DeckCapacity);
-}
-
-// The trial done with real cards: top card onto the table, next under the deck, until the
-// deck is gone; then the table pile, last card on top, is picked up.
-std::vector<std::int32_t> dealByHand(const std::vector<std::int32_t>& cards) {
-  std::deque<std::int32_t> inHand(cards.begin(), cards.end());
-  std::vector<std::int32_t> pile;  // back is the top of the table pile
-  while (!inHand.empty()) {
-    pile.push_back(inHand.front());
-    inHand.pop_front();
-    if (!inHand.empty()) {
-      inHand.push_back(inHand.front());
-      inHand.pop_front();
-    }
-  }
-  return {pile.rbegin(), pile.rend()};
 }
 
 struct TrialCase {
@@ -90,7 +74,7 @@ TEST(RunTrial, MatchesADealByHandForEverySmallDeck) {
     std::vector<std::int32_t> byHand = cardsOf(*deck, m);
     for (int t = 0; t < 3; ++t) {
       runTrial(*deck, m, noInterrupt);
-      byHand = dealByHand(byHand);
+      byHand = dealtByHand(byHand);
       ASSERT_EQ(cardsOf(*deck, m), byHand) << "m = " << m << ", trial " << t + 1;
     }
   }

@@ -33,3 +33,12 @@ inline std::string decimal(const ExactInteger& number) {
   char digits[ExactIntegerDigits];
   return {digits, writeDecimal(number, digits)};
 }
+
+// The remainder of a decimal number of any length, for periods of hundreds of digits.
+inline std::uint32_t remainder(const std::string& decimal, std::uint32_t divisor) {
+  std::uint64_t rest = 0;
+  for (const char digit : decimal) {
+    rest = (rest * 10 + static_cast<std::uint64_t>(digit - '0')) % divisor;
+  }
+  return static_cast<std::uint32_t>(rest);
+}

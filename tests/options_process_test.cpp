@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <deque>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -12,6 +11,7 @@
 
 #include <sched.h>
 
+#include "dealt_by_hand.h"
 #include "process_harness.h"
 
 namespace {
@@ -301,23 +301,7 @@ TEST(Options, FailedWritesEndWithStatusOneAndSayWhy) {
 
 // ---- The experiment from the command line
 
-// One trial as a person deals it: the top card onto the table, the next under the deck, until
-// every card is on the table; then the pile is picked up, the card laid last on top.
-std::vector<int> dealtByHand(const std::vector<int>& deck) {
-  std::deque<int> hand(deck.begin(), deck.end());
-  std::vector<int> table;
-  while (!hand.empty()) {
-    table.push_back(hand.front());
-    hand.pop_front();
-    if (!hand.empty()) {
-      hand.push_back(hand.front());
-      hand.pop_front();
-    }
-  }
-  return {table.rbegin(), table.rend()};
-}
-
-std::string lineOf(const std::vector<int>& deck) {
+std::string lineOf(const std::vector<std::int32_t>& deck) {
   std::string line;
   for (int card : deck) {
     line += line.empty() ? "" : " ";
@@ -329,7 +313,7 @@ std::string lineOf(const std::vector<int>& deck) {
 // The deck 1..m and the deck after each trial, as `deal-under M N` writes them, until there are
 // n trials or `length` bytes.
 std::string decksByHand(int m, int n, std::size_t length = std::string::npos) {
-  std::vector<int> deck(static_cast<std::size_t>(m));
+  std::vector<std::int32_t> deck(static_cast<std::size_t>(m));
   std::iota(deck.begin(), deck.end(), 1);
   std::string lines = lineOf(deck);
   for (int k = 0; k < n && lines.size() < length; ++k) {

@@ -79,14 +79,6 @@ std::vector<std::int32_t> cycleLengths(std::int32_t m) {
   return lengths;
 }
 
-std::uint32_t remainder(const std::string& decimal, std::uint32_t divisor) {
-  std::uint64_t rest = 0;
-  for (const char digit : decimal) {
-    rest = (rest * 10 + static_cast<std::uint64_t>(digit - '0')) % divisor;
-  }
-  return static_cast<std::uint32_t>(rest);
-}
-
 std::string quotient(const std::string& decimal, std::uint32_t divisor) {
   std::string digits;
   std::uint64_t rest = 0;
