@@ -144,6 +144,7 @@ constexpr int Walkers = 8;
 struct CycleWalk {
   std::int32_t* cards;
   std::int32_t m;
+  PeriodFactors* factors;        // where each cycle's length goes
   std::int32_t lowestUnvisited;  // no position below it is unvisited
   int walking;                   // walkers 0 to walking-1 are on their way
   // The card whose starting slot the walker visits next; after a step onto a visited slot,
@@ -160,33 +161,53 @@ inline std::int32_t visit(std::int32_t* cards, std::int32_t card) {
   return held;
 }
 
-// Visited slots come in long runs once the walk is under way, so they are skipped a block at a
-// time, two slots to a 64-bit word: a block is visited throughout when every slot's sign bit is
-// set (which lies at bits 31 and 63 of a word in either byte order).
-std::int32_t lowestUnvisited(const CycleWalk& walk) {
+// The lowest slot from `from` on whose value is not negative, the mark of a visited slot in both
+// walks below; m when there is none. Visited slots come in long runs once a walk is under way, so
+// they are skipped a block at a time, two slots to a 64-bit word: a block is visited throughout
+// when every slot's sign bit is set (which lies at bits 31 and 63 of a word in either byte order).
+std::int32_t lowestUnvisited(const std::int32_t* slots, std::int32_t m, std::int32_t from) {
   constexpr std::int32_t Block = 16;
   constexpr std::uint64_t BothSigns = 0x8000000080000000;
-  std::int32_t position = walk.lowestUnvisited;
-  for (; position + Block <= walk.m; position += Block) {
+  std::int32_t position = from;
+  for (; position + Block <= m; position += Block) {
     std::uint64_t all = ~std::uint64_t{0};
     for (std::int32_t i = 0; i < Block; i += 2) {
       std::uint64_t pair;
-      std::memcpy(&pair, walk.cards + position + i, sizeof pair);
+      std::memcpy(&pair, slots + position + i, sizeof pair);
       all &= pair;
     }
     if ((all & BothSigns) != BothSigns) {
       break;
     }
   }
-  while (position < walk.m && walk.cards[position] < 0) {
+  while (position < m && slots[position] < 0) {
     ++position;
   }
   return position;
 }
 
+// Both walks go the same way: as many walkers as there are start at the lowest unvisited
+// positions; while all of them walk they step together, and once fewer are left, one by one;
+// whenever a stretch ends, its walker starts again or, with nothing left to visit, stops. Each
+// walk gives startWalker, stepTogether, stepEach and endStretches of its own.
+template <typename Walk>
+void walkAll(Walk& walk) {
+  while (walk.walking < Walkers && startWalker(walk, walk.walking)) {
+    ++walk.walking;
+  }
+  while (walk.walking > 0) {
+    if (walk.walking == Walkers) {
+      stepTogether(walk);
+    } else {
+      stepEach(walk);
+    }
+    endStretches(walk);
+  }
+}
+
 // False when no unvisited position is left for walker w.
 bool startWalker(CycleWalk& walk, int w) {
-  const std::int32_t position = lowestUnvisited(walk);
+  const std::int32_t position = lowestUnvisited(walk.cards, walk.m, walk.lowestUnvisited);
   walk.lowestUnvisited = position;
   if (position == walk.m) {
     return false;
@@ -200,7 +221,7 @@ bool startWalker(CycleWalk& walk, int w) {
 
 // Every walker steps until one of them steps onto a visited slot; stretches end seldom, so one
 // test a round looks at all of them.
-void walkTogether(CycleWalk& walk) {
+void stepTogether(CycleWalk& walk) {
   std::int32_t next[Walkers];
   for (int w = 0; w < Walkers; ++w) {
     next[w] = walk.nextCard[w];
@@ -230,14 +251,14 @@ void stepEach(CycleWalk& walk) {
   }
 }
 
-void endStretch(CycleWalk& walk, int w, PeriodFactors& factors) {
+void endStretch(CycleWalk& walk, int w) {
   const std::int32_t reached = -walk.nextCard[w];
   int owner = 0;
   while (walk.firstCard[owner] != reached) {
     ++owner;
   }
   if (owner == w) {
-    noteCycleLength(factors, walk.length[w]);
+    noteCycleLength(*walk.factors, walk.length[w]);
   } else {
     walk.firstCard[owner] = walk.firstCard[w];
     walk.length[owner] += walk.length[w];
@@ -251,27 +272,17 @@ void endStretch(CycleWalk& walk, int w, PeriodFactors& factors) {
 }
 
 // From the last walker down, so that a walker moved into a freed place has been seen to.
-void endStretches(CycleWalk& walk, PeriodFactors& factors) {
+void endStretches(CycleWalk& walk) {
   for (int w = walk.walking - 1; w >= 0; --w) {
     if (walk.nextCard[w] < 0) {
-      endStretch(walk, w, factors);
+      endStretch(walk, w);
     }
   }
 }
 
 void walkCycles(Deck& deck, std::int32_t m, PeriodFactors& factors) {
-  CycleWalk walk{deck.cards, m, 0, 0, {}, {}, {}};
-  while (walk.walking < Walkers && startWalker(walk, walk.walking)) {
-    ++walk.walking;
-  }
-  while (walk.walking > 0) {
-    if (walk.walking == Walkers) {
-      walkTogether(walk);
-    } else {
-      stepEach(walk);
-    }
-    endStretches(walk, factors);
-  }
+  CycleWalk walk{deck.cards, m, &factors, 0, 0, {}, {}, {}};
+  walkAll(walk);
 }
 
 }  // namespace
@@ -297,16 +308,14 @@ namespace {
 // just so, and only so: every other visited slot was entered from the one position that leads
 // there. A started slot holds minus its own position until then, which marks it visited. The
 // walker then starts again at the lowest unvisited position, as in the period's walk.
-constexpr int TurningWalkers = 8;
-
 struct LinkTurning {
   std::int32_t* slots;
   std::int32_t m;
-  std::int32_t lowestUnvisited;       // no slot below it is unvisited
-  int walking;                        // walkers 0 to walking-1 are on their way
-  std::int32_t at[TurningWalkers];    // the position the walker stands on
-  std::int32_t from[TurningWalkers];  // where that position's card came from, its next step;
-                                      // negative once its stretch has ended
+  std::int32_t lowestUnvisited;  // no slot below it is unvisited
+  int walking;                   // walkers 0 to walking-1 are on their way
+  std::int32_t at[Walkers];      // the position the walker stands on
+  std::int32_t from[Walkers];    // where that position's card came from, its next step;
+                                 // negative once its stretch has ended
 };
 
 // Steps from `at` onto `from`, links `from` to `at` and returns what `from` held: where its card
@@ -318,11 +327,8 @@ inline std::int32_t stepBack(std::int32_t* slots, std::int32_t at, std::int32_t 
 }
 
 // False when no unvisited position is left for walker w.
-bool startTurning(LinkTurning& turning, int w) {
-  std::int32_t slot = turning.lowestUnvisited;
-  while (slot < turning.m && turning.slots[slot] < 0) {
-    ++slot;
-  }
+bool startWalker(LinkTurning& turning, int w) {
+  const std::int32_t slot = lowestUnvisited(turning.slots, turning.m, turning.lowestUnvisited);
   turning.lowestUnvisited = slot;
   if (slot == turning.m) {
     return false;
@@ -334,32 +340,32 @@ bool startTurning(LinkTurning& turning, int w) {
 }
 
 // Every walker steps until one of them ends its stretch.
-void turnTogether(LinkTurning& turning) {
-  std::int32_t at[TurningWalkers];
-  std::int32_t from[TurningWalkers];
-  for (int w = 0; w < TurningWalkers; ++w) {
+void stepTogether(LinkTurning& turning) {
+  std::int32_t at[Walkers];
+  std::int32_t from[Walkers];
+  for (int w = 0; w < Walkers; ++w) {
     at[w] = turning.at[w];
     from[w] = turning.from[w];
   }
   std::int32_t anyEnded = 0;
   do {
     anyEnded = 0;
-    for (int w = 0; w < TurningWalkers; ++w) {
+    for (int w = 0; w < Walkers; ++w) {
       const std::int32_t held = stepBack(turning.slots, at[w], from[w]);
       at[w] = from[w];
       from[w] = held;
       anyEnded |= held;
     }
   } while (anyEnded >= 0);
-  for (int w = 0; w < TurningWalkers; ++w) {
+  for (int w = 0; w < Walkers; ++w) {
     turning.at[w] = at[w];
     turning.from[w] = from[w];
   }
 }
 
-// Fewer walkers than TurningWalkers are left only once every slot is visited (or on a deck of
+// Fewer walkers than Walkers are left only once every slot is visited (or on a deck of
 // fewer slots): one step each ends them.
-void turnEach(LinkTurning& turning) {
+void stepEach(LinkTurning& turning) {
   for (int w = 0; w < turning.walking; ++w) {
     const std::int32_t held = stepBack(turning.slots, turning.at[w], turning.from[w]);
     turning.at[w] = turning.from[w];
@@ -368,9 +374,9 @@ void turnEach(LinkTurning& turning) {
 }
 
 // From the last walker down, so that a walker moved into a freed place has been seen to.
-void endTurnedStretches(LinkTurning& turning) {
+void endStretches(LinkTurning& turning) {
   for (int w = turning.walking - 1; w >= 0; --w) {
-    if (turning.from[w] < 0 && !startTurning(turning, w)) {
+    if (turning.from[w] < 0 && !startWalker(turning, w)) {
       --turning.walking;
       turning.at[w] = turning.at[turning.walking];
       turning.from[w] = turning.from[turning.walking];
@@ -380,17 +386,7 @@ void endTurnedStretches(LinkTurning& turning) {
 
 void turnLinks(std::int32_t* slots, std::int32_t m) {
   LinkTurning turning{slots, m, 0, 0, {}, {}};
-  while (turning.walking < TurningWalkers && startTurning(turning, turning.walking)) {
-    ++turning.walking;
-  }
-  while (turning.walking > 0) {
-    if (turning.walking == TurningWalkers) {
-      turnTogether(turning);
-    } else {
-      turnEach(turning);
-    }
-    endTurnedStretches(turning);
-  }
+  walkAll(turning);
 }
 
 }  // namespace
