@@ -281,10 +281,6 @@ namespace {
 constexpr std::size_t NamesColumn = 22;
 constexpr std::string_view FollowingLines = "                        ";
 
-void writePlain(HeldOutput& output, std::string_view text) {
-  writeText(output, Text{text, text});
-}
-
 void writeOptionHelp(HeldOutput& output, const Option& option) {
   char names[NamesColumn];
   std::size_t length = 0;
@@ -309,15 +305,15 @@ void writeOptionHelp(HeldOutput& output, const Option& option) {
     add(option.alias);
   }
   std::fill(names + length, names + NamesColumn, ' ');
-  writePlain(output, {names, NamesColumn});
+  hold(output, {names, NamesColumn});
   std::string_view lines = option.help;
   for (std::size_t end; (end = lines.find('\n')) != std::string_view::npos;) {
-    writePlain(output, before(lines, end + 1));
-    writePlain(output, FollowingLines);
+    hold(output, before(lines, end + 1));
+    hold(output, FollowingLines);
     lines = after(lines, end + 1);
   }
-  writePlain(output, lines);
-  writePlain(output, "\n");
+  hold(output, lines);
+  hold(output, "\n");
 }
 
 }  // namespace
