@@ -13,6 +13,8 @@
 #   make bench      the benchmarks and the figures table (bench/README.md)
 #   make sanitize   the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make fuzz       the dialogue fuzzed with libFuzzer for FUZZ_SECONDS
+#   make picture    doc/periods.svg, the period of every deck size from 1 to 100000, drawn
+#                   from deal-under --period 1-100000 (PICTURE=file draws it there instead)
 #   make format     lay out every C++ file by .clang-format
 #   make clean      remove the build folder
 #   make help       show this list
@@ -20,6 +22,7 @@ BUILD_DIR ?= build
 PREFIX ?= /usr/local
 WINDOWS ?= on
 FUZZ_SECONDS ?= 300
+PICTURE ?= doc/periods.svg
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 # make test's tree, where make bench builds too. It sits in the build folder beside the user's
@@ -62,7 +65,7 @@ DEVELOPER = DEAL_UNDER_WERROR:BOOL=ON
 CHECKED = CMAKE_BUILD_TYPE:STRING=RelWithDebInfo $(DEVELOPER)
 WINDOWS_USE = $(if $(filter off OFF Off 0 no NO false FALSE,$(WINDOWS)),,windows)
 
-.PHONY: all run test install uninstall package cross bench sanitize fuzz format clean help
+.PHONY: all run test install uninstall package cross bench sanitize fuzz picture format clean help
 
 all:
 	@$(call deps,build)
@@ -178,6 +181,16 @@ fuzz:
 	mkdir -p $(BUILD_DIR)/fuzz/corpus
 	$(BUILD_DIR)/fuzz/tests/fuzz/fuzz_dialogue $(BUILD_DIR)/fuzz/corpus tests/fuzz/corpus \
 	  -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(BUILD_DIR)/fuzz/ -print_final_stats=1
+
+# The picture in the READMEs, from the program's own table: 100000 periods on a grid of 360 columns
+# and 200 rows of which each period's logarithm, up to 114 decades, fills one cell. CI draws it
+# again into the build folder and holds it to the committed one.
+picture: all
+	@$(call deps,picture)
+	$(BUILD_DIR)/deal-under --period 1-100000 >$(BUILD_DIR)/periods.txt
+	awk -v COLUMNS=360 -v ROWS=200 -v LAST=100000 -v DECADES=114 -f doc/periods.awk \
+	  $(BUILD_DIR)/periods.txt >$(BUILD_DIR)/periods.runs
+	gnuplot -c doc/periods.gp $(BUILD_DIR)/periods.runs $(PICTURE)
 
 # Every C++ file, laid out by the rules in .clang-format.
 format:
