@@ -65,6 +65,10 @@ int runOnStandardStreams(const Options& options) {
     reportFailure(texts::cannotReserveStack, stackError);
     return 1;
   }
+  if (!findRoomForStack(stackError)) {
+    reportFailure(texts::noRoomForStack, stackError);
+    return 1;
+  }
   const InterruptFlag& interrupt = catchInterrupts();
   SystemError readError{0};
   SystemError writeError{0};

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -250,6 +251,23 @@ bool reserveStack(SystemError& error) {
     error.code = errno;
     return false;
   }
+  return true;
+}
+
+// The stack grows only as far as the address-space limit (ulimit -v) leaves room, and growing past
+// it is a SIGSEGV that no handler could tell about, since the handler too would need stack. So
+// the room is asked for before the deck's frame exists: the system counts a mapping against that
+// limit as it counts the stack's growth, and says ENOMEM, with nothing touched, where it has no
+// room. The mapping is given back at once, and the stack grows into that room. Asking for the
+// whole reserve, not what the stack lacks of it, errs on the side of refusing.
+bool findRoomForStack(SystemError& error) {
+  void* const room =
+      mmap(nullptr, DialogueStack, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (room == MAP_FAILED) {
+    error.code = errno;
+    return false;
+  }
+  munmap(room, DialogueStack);
   return true;
 }
 

@@ -430,6 +430,11 @@ bool reserveStack(SystemError&) {
   return true;
 }
 
+// The reserve is the program's own from the start, so its room is never taken.
+bool findRoomForStack(SystemError&) {
+  return true;
+}
+
 // Typed text is read as wide characters from a console on every code page.
 InputDevice standardInput(SystemError& error) {
   DWORD mode = 0;

@@ -234,6 +234,31 @@ TEST_F(PosixLimits, StackHardLimitTooSmallEndsBeforeAnyOutput) {
   EXPECT_TRUE(exitedWith(finished.status, 1)) << finished.status;
 }
 
+// With little address space (ulimit -v) the stack could not grow to the deck, and the program
+// would die by SIGSEGV without a word. Every form with a deck says so and ends before reading or
+// writing. An emulator takes the limit for its own and may not start at all.
+TEST(PosixAddressSpace, TooLittleEndsEveryFormWithADeckBeforeAnyOutput) {
+  if (!runsNatively()) {
+    GTEST_SKIP() << "an emulator lives within the program's address-space limit";
+  }
+  const auto limitAddressSpace = [] {
+    const rlimit space{3600 * 1024, 3600 * 1024};
+    setrlimit(RLIMIT_AS, &space);
+  };
+  for (const Arguments& arguments : {Arguments{}, Arguments{"5", "2"}, Arguments{"--period", "52"},
+                                     Arguments{"--period", "1-9"}, Arguments{"--cycles", "52"}}) {
+    const Finished finished =
+        runToTheEnd({.typed = "5 2\n", .arguments = arguments, .prepare = limitAddressSpace});
+    const std::string form = arguments.empty() ? "the dialogue" : arguments[0];
+    EXPECT_EQ(finished.output, "") << form;
+    EXPECT_EQ(finished.errors,
+              "deal-under: no room in the address space for the 1 MB of stack the deck needs: "
+              "Cannot allocate memory\n")
+        << form;
+    EXPECT_TRUE(exitedWith(finished.status, 1)) << form << ": " << howItEnded(finished.status);
+  }
+}
+
 // Stopped, the program takes the signals sent to it only once it goes on, all together and the
 // lower-numbered first, whatever the time between them.
 void stop(pid_t pid) {
