@@ -44,21 +44,35 @@ void setAction(int signal, void (*handler)(int)) {
   sigaction(signal, &action, nullptr);
 }
 
+// The first tick ends the moment in which the first interrupt's signal, come again, is still
+// taken as part of it (noteInterrupt).
 void tickFlushWatch(int) {
-  flushTicks.fetch_add(1, std::memory_order_relaxed);
+  if (flushTicks.fetch_add(1, std::memory_order_relaxed) == 0) {
+    setAction(interruption.load(std::memory_order_relaxed), SIG_DFL);
+  }
   alarm(1);
 }
 
 // From the first interrupt on, the program only writes out what it holds:
-// - a second interrupt of any kind takes its default action at once and ends the process by it;
+// - a second interrupt of another kind takes its default action at once and ends the process by
+//   it; the same signal again does so from the flush watch's first tick on. Before that tick it
+//   is part of the first: a supervisor often sends its signal twice within microseconds (GNU
+//   timeout to the program and then to its own process group, a script's `kill 0` to a group
+//   that holds the program and its parent), and a second that ended the program at once would
+//   drop what it holds. A person who sees the program not end presses Ctrl+C again later than
+//   that, and before the first tick the flush can have waited for less than a second, half its
+//   patience, so little is lost by waiting for it;
 // - a reader that leaves, or a terminal that would stop a background job for writing, makes the
 //   write fail or go through instead, so that the process still ends by the interrupt;
 // - the flush watch starts, so that a write the output does not take cannot hold it for ever.
 // No SA_RESTART anywhere, so a waiting system call returns to look at the flag.
 void noteInterrupt(int signal) {
+  if (interrupted(interruption)) {
+    return;
+  }
   interruption.store(signal, std::memory_order_relaxed);
   for (int other : InterruptSignals) {
-    if (sigismember(&caughtSignals, other) == 1) {
+    if (other != signal && sigismember(&caughtSignals, other) == 1) {
       setAction(other, SIG_DFL);
     }
   }
