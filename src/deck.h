@@ -31,3 +31,7 @@ void layOutStartingDeck(Deck& deck, std::int32_t m);
 // The deck that one trial makes from the starting deck 1..m, laid out card by card in O(m)
 // rather than dealt in O(m*m). Requires m <= DeckCapacity; m <= 0 lays out nothing.
 void layOutDeckAfterOneTrial(Deck& deck, std::int32_t m);
+
+// The same into `slots` (DeckCapacity of them), where what it lays out is read as positions: the
+// card at each position is the position it started from.
+void layOutPositionsAfterOneTrial(std::int32_t* slots, std::int32_t m);

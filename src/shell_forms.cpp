@@ -1,6 +1,7 @@
-#include "records.h"
+#include "shell_forms.h"
 
 #include "card_writer.h"
+#include "cycles.h"
 #include "period.h"
 #include "period_table.h"
 #include "texts.h"
@@ -60,7 +61,7 @@ bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, boo
     writePeriodLine(output, m, *period, withSizes);
   }
   stopPeriodTable();
-  return whole;
+  return whole && !output.failed;
 }
 
 // An interrupt may leave the last line cut short, without its line end, as any tool's output
@@ -73,5 +74,5 @@ bool writeCycles(HeldOutput& output, std::int32_t m, const InterruptFlag& interr
       return false;
     }
   }
-  return true;
+  return !output.failed;
 }
