@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "deck.h"
 #include "platform.h"
 
 namespace {
@@ -30,12 +31,10 @@ sigset_t caughtSignals;
 // write short, so that the write can look at how long the output has taken nothing.
 std::atomic<int> flushTicks{0};
 
-// A write that has taken no byte across this many ticks (a second at least, two at most) is
-// given up, and the program ends by the interrupt without the rest of what it held. A reader that
-// reads at all takes something well within a second, even on a loaded machine; a user who
-// pressed Ctrl+C waits little longer before pressing it again, and a supervisor that sent SIGTERM
-// waits much longer before it kills.
-constexpr int FlushPatienceTicks = 2;
+// The watch ticks once a second (alarm's unit), so the patience is counted in whole ticks: a
+// write that has taken no byte across that many (a second less at least) is given up.
+constexpr int FlushTickMs = 1000;
+constexpr int FlushPatienceTicks = FlushPatienceMs / FlushTickMs;
 
 void setAction(int signal, void (*handler)(int)) {
   struct sigaction action {};
@@ -50,7 +49,7 @@ void tickFlushWatch(int) {
   if (flushTicks.fetch_add(1, std::memory_order_relaxed) == 0) {
     setAction(interruption.load(std::memory_order_relaxed), SIG_DFL);
   }
-  alarm(1);
+  alarm(FlushTickMs / 1000);
 }
 
 // From the first interrupt on, the program only writes out what it holds:
@@ -79,7 +78,7 @@ void noteInterrupt(int signal) {
   setAction(SIGPIPE, SIG_IGN);
   setAction(SIGTTOU, SIG_IGN);
   setAction(SIGALRM, tickFlushWatch);
-  alarm(1);
+  alarm(FlushTickMs / 1000);
 }
 
 sigset_t interruptSignals() {
@@ -237,7 +236,7 @@ int processorsAvailable() {
 // What the Windows build reserves at link time. The main thread's stack grows against the
 // limit in force when it grows, so raising the soft limit here, before the dialogue's frame
 // exists, is enough.
-constexpr rlim_t DialogueStack = 1024 * 1024;
+constexpr rlim_t DialogueStack = DeckStackBytes;
 
 }  // namespace
 
