@@ -16,13 +16,14 @@
 #endif
 
 #include "card_writer.h"
+#include "cycles.h"
 #include "deal_kernels.h"
 #include "deck.h"
 #include "held_output.h"
 #include "helpers.h"
 #include "number_reader.h"
 #include "period.h"
-#include "records.h"
+#include "shell_forms.h"
 #include "texts.h"
 
 namespace {

@@ -53,12 +53,16 @@ void layOutStartingDeck(Deck& deck, std::int32_t m) {
 // so 2m - 1 - 2t = 2k + 1: s is 0 for the bottom half of the deck, 1 for the quarter above it,
 // and so on, and each run of positions is filled in one plain loop.
 void layOutDeckAfterOneTrial(Deck& deck, std::int32_t m) {
+  layOutPositionsAfterOneTrial(deck.cards, m);
+}
+
+void layOutPositionsAfterOneTrial(std::int32_t* slots, std::int32_t m) {
   std::int32_t end = m;
   for (int s = 0; end > 0; ++s) {
     // The least k with (2k + 1) * 2^s >= m: from there on, s doublings take q below m.
     const std::int32_t begin = (((m - 1) >> s) + 1) / 2;
     for (std::int32_t k = begin; k < end; ++k) {
-      deck.cards[k] = 2 * m - ((2 * k + 1) << s);
+      slots[k] = 2 * m - ((2 * k + 1) << s);
     }
     end = begin;
   }

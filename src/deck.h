@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "interrupt.h"
@@ -12,6 +13,13 @@ inline constexpr std::int32_t DeckCapacity = 100000;
 struct alignas(64) Deck {
   std::int32_t cards[DeckCapacity];
 };
+
+// The stack of every thread that keeps a deck in a frame: the main thread, where the dialogue, the
+// experiment and the cycles keep theirs, and each worker of the period table. The build reads it
+// from here for the Windows program's reserve, and the stack failures' texts name it.
+inline constexpr std::size_t DeckStackBytes = 1024 * 1024;
+static_assert(sizeof(Deck) + 256 * 1024 <= DeckStackBytes,
+              "the stack holds a deck and the calls around it, the period's factors included");
 
 // One trial: deal the deck card by card, alternately onto the table and under the deck,
 // then pick up the table pile. Requires m <= DeckCapacity; m <= 0 changes nothing. False when
@@ -31,3 +39,7 @@ void layOutStartingDeck(Deck& deck, std::int32_t m);
 // The deck that one trial makes from the starting deck 1..m, laid out card by card in O(m)
 // rather than dealt in O(m*m). Requires m <= DeckCapacity; m <= 0 lays out nothing.
 void layOutDeckAfterOneTrial(Deck& deck, std::int32_t m);
+
+// The same into `slots` (DeckCapacity of them), where what it lays out is read as positions: the
+// card at each position is the position it started from.
+void layOutPositionsAfterOneTrial(std::int32_t* slots, std::int32_t m);

@@ -1,8 +1,8 @@
 #include "dialogue.h"
 #include "options.h"
 #include "platform.h"
-#include "records.h"
 #include "report.h"
+#include "shell_forms.h"
 
 namespace {
 
@@ -40,21 +40,23 @@ int writeAbout(Action action) {
 }
 
 // The periods, the cycles and the experiment's decks are written as the dialogue writes its
-// decks, and end as it ends.
+// decks, and end as it ends: what is held is written out, interrupted or not, and the status is 1
+// unless every line went out.
 int runAsked(const Options& options, TypedInput& input, HeldOutput& output,
              const InterruptFlag& interrupt) {
+  bool whole = false;
   if (options.action == Action::periods) {
-    writePeriods(output, options.firstDeck, options.lastDeck, options.withSizes, interrupt,
-                 systemWorkers());
+    whole = writePeriods(output, options.firstDeck, options.lastDeck, options.withSizes, interrupt,
+                         systemWorkers());
   } else if (options.action == Action::cycles) {
-    writeCycles(output, options.firstDeck, interrupt);
+    whole = writeCycles(output, options.firstDeck, interrupt);
   } else if (options.action == Action::experiment) {
-    writeExperiment(output, options.cardCount, options.trialCount, interrupt);
+    whole = writeExperiment(output, options.cardCount, options.trialCount, interrupt);
   } else {
     return runDialogue(input, output, interrupt);
   }
   writeOutHeld(output);
-  return output.failed || interrupted(interrupt) ? 1 : 0;
+  return whole && !output.failed ? 0 : 1;
 }
 
 int runOnStandardStreams(const Options& options) {
@@ -63,6 +65,10 @@ int runOnStandardStreams(const Options& options) {
   SystemError stackError{0};
   if (!reserveStack(stackError)) {
     reportFailure(texts::cannotReserveStack, stackError);
+    return 1;
+  }
+  if (!findRoomForStack(stackError)) {
+    reportFailure(texts::noRoomForStack, stackError);
     return 1;
   }
   const InterruptFlag& interrupt = catchInterrupts();

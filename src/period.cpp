@@ -1,8 +1,8 @@
 #include "period.h"
 
 #include <array>
-#include <cstring>
 
+#include "cycle_walk.h"
 #include "deck.h"
 
 namespace {
@@ -132,15 +132,13 @@ ExactInteger productOfPowers(const PeriodFactors& factors) {
 // Going from a position to where its card started goes round the trial's cycles, backwards,
 // which takes as many steps. A visited slot holds minus the card that started there instead.
 //
-// Each step of one walk waits for the load before it, so several walkers go at once, each along
-// a stretch of a cycle from a start of its own. A walker's stretch ends when it steps onto a
+// Walkers go at once (cycle_walk.h), each along a stretch of a cycle from a start of its own. A
+// walker's stretch ends when it steps onto a
 // visited slot, which is always the start of an open stretch: any other visited slot was
 // entered by its own walker, from the one slot that leads there. If that start is the walker's
 // own, its cycle is closed; otherwise the walker that started there carries on for both,
 // taking over the first start and the length so far. Either way the walker starts again at the
 // lowest unvisited position; once none is left, every slot is visited and the walkers end.
-constexpr int Walkers = 8;
-
 struct CycleWalk {
   std::int32_t* cards;
   std::int32_t m;
@@ -149,9 +147,9 @@ struct CycleWalk {
   int walking;                   // walkers 0 to walking-1 are on their way
   // The card whose starting slot the walker visits next; after a step onto a visited slot,
   // minus the card that started there.
-  std::int32_t nextCard[Walkers];
-  std::int32_t firstCard[Walkers];  // the card that started where the walker's stretches begin
-  std::int32_t length[Walkers];     // slots visited along them
+  std::int32_t nextCard[CycleWalkers];
+  std::int32_t firstCard[CycleWalkers];  // the card that started where the walker's stretches begin
+  std::int32_t length[CycleWalkers];     // slots visited along them
 };
 
 // Visits the slot where `card` started and returns what it held.
@@ -161,53 +159,9 @@ inline std::int32_t visit(std::int32_t* cards, std::int32_t card) {
   return held;
 }
 
-// The lowest slot from `from` on whose value is not negative, the mark of a visited slot in both
-// walks below; m when there is none. Visited slots come in long runs once a walk is under way, so
-// they are skipped a block at a time, two slots to a 64-bit word: a block is visited throughout
-// when every slot's sign bit is set (which lies at bits 31 and 63 of a word in either byte order).
-std::int32_t lowestUnvisited(const std::int32_t* slots, std::int32_t m, std::int32_t from) {
-  constexpr std::int32_t Block = 16;
-  constexpr std::uint64_t BothSigns = 0x8000000080000000;
-  std::int32_t position = from;
-  for (; position + Block <= m; position += Block) {
-    std::uint64_t all = ~std::uint64_t{0};
-    for (std::int32_t i = 0; i < Block; i += 2) {
-      std::uint64_t pair;
-      std::memcpy(&pair, slots + position + i, sizeof pair);
-      all &= pair;
-    }
-    if ((all & BothSigns) != BothSigns) {
-      break;
-    }
-  }
-  while (position < m && slots[position] < 0) {
-    ++position;
-  }
-  return position;
-}
-
-// Both walks go the same way: as many walkers as there are start at the lowest unvisited
-// positions; while all of them walk they step together, and once fewer are left, one by one;
-// whenever a stretch ends, its walker starts again or, with nothing left to visit, stops. Each
-// walk gives startWalker, stepTogether, stepEach and endStretches of its own.
-template <typename Walk>
-void walkAll(Walk& walk) {
-  while (walk.walking < Walkers && startWalker(walk, walk.walking)) {
-    ++walk.walking;
-  }
-  while (walk.walking > 0) {
-    if (walk.walking == Walkers) {
-      stepTogether(walk);
-    } else {
-      stepEach(walk);
-    }
-    endStretches(walk);
-  }
-}
-
 // False when no unvisited position is left for walker w.
 bool startWalker(CycleWalk& walk, int w) {
-  const std::int32_t position = lowestUnvisited(walk.cards, walk.m, walk.lowestUnvisited);
+  const std::int32_t position = firstUnvisited(walk.cards, walk.m, walk.lowestUnvisited);
   walk.lowestUnvisited = position;
   if (position == walk.m) {
     return false;
@@ -222,27 +176,27 @@ bool startWalker(CycleWalk& walk, int w) {
 // Every walker steps until one of them steps onto a visited slot; stretches end seldom, so one
 // test a round looks at all of them.
 void stepTogether(CycleWalk& walk) {
-  std::int32_t next[Walkers];
-  for (int w = 0; w < Walkers; ++w) {
+  std::int32_t next[CycleWalkers];
+  for (int w = 0; w < CycleWalkers; ++w) {
     next[w] = walk.nextCard[w];
   }
   std::int32_t steps = 0;
   std::int32_t anyVisited = 0;
   do {
     anyVisited = 0;
-    for (int w = 0; w < Walkers; ++w) {
+    for (int w = 0; w < CycleWalkers; ++w) {
       next[w] = visit(walk.cards, next[w]);
       anyVisited |= next[w];
     }
     ++steps;
   } while (anyVisited >= 0);
-  for (int w = 0; w < Walkers; ++w) {
+  for (int w = 0; w < CycleWalkers; ++w) {
     walk.nextCard[w] = next[w];
     walk.length[w] += next[w] < 0 ? steps - 1 : steps;
   }
 }
 
-// Fewer walkers than Walkers are left only once every slot is visited (or on a deck of fewer
+// Fewer walkers than CycleWalkers are left only once every slot is visited (or on a deck of fewer
 // slots): one step each ends them.
 void stepEach(CycleWalk& walk) {
   for (int w = 0; w < walk.walking; ++w) {
@@ -294,139 +248,4 @@ ExactInteger trialPeriod(std::int32_t m) {
   startFactors(factors, m);
   walkCycles(deck, m, factors);
   return productOfPowers(factors);
-}
-
-// ---- The cycles, read out in the order the cards go
-
-namespace {
-
-// The deck after one trial links each position to where its card came from, which goes round
-// the cycles backwards; they are read out forwards, so every link is turned round first. Walkers
-// go at once, as in the period's walk and for the same reason. A walker standing on one position
-// steps to where its card came from, and leaves there the position it came from: where that
-// slot's card goes. Its stretch ends on a slot that a walker started from, which gets its link
-// just so, and only so: every other visited slot was entered from the one position that leads
-// there. A started slot holds minus its own position until then, which marks it visited. The
-// walker then starts again at the lowest unvisited position, as in the period's walk.
-struct LinkTurning {
-  std::int32_t* slots;
-  std::int32_t m;
-  std::int32_t lowestUnvisited;  // no slot below it is unvisited
-  int walking;                   // walkers 0 to walking-1 are on their way
-  std::int32_t at[Walkers];      // the position the walker stands on
-  std::int32_t from[Walkers];    // where that position's card came from, its next step;
-                                 // negative once its stretch has ended
-};
-
-// Steps from `at` onto `from`, links `from` to `at` and returns what `from` held: where its card
-// came from, or a negative number if a walker started there.
-inline std::int32_t stepBack(std::int32_t* slots, std::int32_t at, std::int32_t from) {
-  const std::int32_t held = slots[from - 1];
-  slots[from - 1] = -at;
-  return held;
-}
-
-// False when no unvisited position is left for walker w.
-bool startWalker(LinkTurning& turning, int w) {
-  const std::int32_t slot = lowestUnvisited(turning.slots, turning.m, turning.lowestUnvisited);
-  turning.lowestUnvisited = slot;
-  if (slot == turning.m) {
-    return false;
-  }
-  turning.at[w] = slot + 1;
-  turning.from[w] = turning.slots[slot];
-  turning.slots[slot] = -(slot + 1);
-  return true;
-}
-
-// Every walker steps until one of them ends its stretch.
-void stepTogether(LinkTurning& turning) {
-  std::int32_t at[Walkers];
-  std::int32_t from[Walkers];
-  for (int w = 0; w < Walkers; ++w) {
-    at[w] = turning.at[w];
-    from[w] = turning.from[w];
-  }
-  std::int32_t anyEnded = 0;
-  do {
-    anyEnded = 0;
-    for (int w = 0; w < Walkers; ++w) {
-      const std::int32_t held = stepBack(turning.slots, at[w], from[w]);
-      at[w] = from[w];
-      from[w] = held;
-      anyEnded |= held;
-    }
-  } while (anyEnded >= 0);
-  for (int w = 0; w < Walkers; ++w) {
-    turning.at[w] = at[w];
-    turning.from[w] = from[w];
-  }
-}
-
-// Fewer walkers than Walkers are left only once every slot is visited (or on a deck of
-// fewer slots): one step each ends them.
-void stepEach(LinkTurning& turning) {
-  for (int w = 0; w < turning.walking; ++w) {
-    const std::int32_t held = stepBack(turning.slots, turning.at[w], turning.from[w]);
-    turning.at[w] = turning.from[w];
-    turning.from[w] = held;
-  }
-}
-
-// From the last walker down, so that a walker moved into a freed place has been seen to.
-void endStretches(LinkTurning& turning) {
-  for (int w = turning.walking - 1; w >= 0; --w) {
-    if (turning.from[w] < 0 && !startWalker(turning, w)) {
-      --turning.walking;
-      turning.at[w] = turning.at[turning.walking];
-      turning.from[w] = turning.from[turning.walking];
-    }
-  }
-}
-
-void turnLinks(std::int32_t* slots, std::int32_t m) {
-  LinkTurning turning{slots, m, 0, 0, {}, {}};
-  walkAll(turning);
-}
-
-}  // namespace
-
-void findTrialCycles(TrialCycles& cycles, std::int32_t m) {
-  layOutDeckAfterOneTrial(cycles.nextPositions, m);
-  turnLinks(cycles.nextPositions.cards, m);
-  cycles.m = m;
-  cycles.first = 0;
-  cycles.next = 0;
-}
-
-// Every position up to the last cycle's first one has been read, so the next unread one is the
-// lowest of its cycle.
-bool nextTrialCycle(TrialCycles& cycles) {
-  const std::int32_t* const slots = cycles.nextPositions.cards;
-  std::int32_t position = cycles.first + 1;
-  while (position <= cycles.m && slots[position - 1] > 0) {
-    ++position;
-  }
-  if (position > cycles.m) {
-    cycles.next = 0;
-    return false;
-  }
-  cycles.first = position;
-  cycles.next = position;
-  return true;
-}
-
-std::int32_t readCyclePositions(TrialCycles& cycles, std::int32_t* positions,
-                                std::int32_t capacity) {
-  std::int32_t* const slots = cycles.nextPositions.cards;
-  std::int32_t next = cycles.next;
-  std::int32_t count = 0;
-  while (count < capacity && next != 0) {
-    positions[count++] = next;
-    const std::int32_t goesTo = -slots[next - 1];
-    slots[next - 1] = goesTo;
-    next = goesTo == cycles.first ? 0 : goesTo;
-  }
-  cycles.next = next;
-  return count;
 }

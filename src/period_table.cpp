@@ -20,8 +20,7 @@ constexpr int SlotsPerWorker = 4;
 constexpr int MostSlots = SlotsPerWorker * MostWorkers;
 
 // A worker's stack holds trialPeriod's deck and its factors beside it.
-constexpr std::size_t WorkerStack = 1024 * 1024;
-static_assert(sizeof(Deck) + 64 * 1024 < WorkerStack, "a worker's stack holds a deck");
+constexpr std::size_t WorkerStack = DeckStackBytes;
 
 // Blocks are numbered from 0 at the first size; block b is worked out into slot b % slots.
 struct PeriodTable {

@@ -26,6 +26,10 @@ extern const bool SystemEndsLinesInCrLf;
 // system will not give it; the dialogue must not start then.
 bool reserveStack(SystemError& error);
 
+// Whether the address space has room for that stack to grow into; false, with the cause, where it
+// has not, and the dialogue must not start then either.
+bool findRoomForStack(SystemError& error);
+
 // The process's standard streams as raw bytes. A read or write that fails leaves its cause in
 // `error`. A read waiting for input gives up, as a failed read with no cause, once the interrupt
 // is set.

@@ -9,9 +9,11 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "deck.h"
 #include "platform.h"
 
 namespace {
@@ -29,12 +31,10 @@ sigset_t caughtSignals;
 // write short, so that the write can look at how long the output has taken nothing.
 std::atomic<int> flushTicks{0};
 
-// A write that has taken no byte across this many ticks (a second at least, two at most) is
-// given up, and the program ends by the interrupt without the rest of what it held. A reader that
-// reads at all takes something well within a second, even on a loaded machine; a user who
-// pressed Ctrl+C waits little longer before pressing it again, and a supervisor that sent SIGTERM
-// waits much longer before it kills.
-constexpr int FlushPatienceTicks = 2;
+// The watch ticks once a second (alarm's unit), so the patience is counted in whole ticks: a
+// write that has taken no byte across that many (a second less at least) is given up.
+constexpr int FlushTickMs = 1000;
+constexpr int FlushPatienceTicks = FlushPatienceMs / FlushTickMs;
 
 void setAction(int signal, void (*handler)(int)) {
   struct sigaction action {};
@@ -43,28 +43,42 @@ void setAction(int signal, void (*handler)(int)) {
   sigaction(signal, &action, nullptr);
 }
 
+// The first tick ends the moment in which the first interrupt's signal, come again, is still
+// taken as part of it (noteInterrupt).
 void tickFlushWatch(int) {
-  flushTicks.fetch_add(1, std::memory_order_relaxed);
-  alarm(1);
+  if (flushTicks.fetch_add(1, std::memory_order_relaxed) == 0) {
+    setAction(interruption.load(std::memory_order_relaxed), SIG_DFL);
+  }
+  alarm(FlushTickMs / 1000);
 }
 
 // From the first interrupt on, the program only writes out what it holds:
-// - a second interrupt of any kind takes its default action at once and ends the process by it;
+// - a second interrupt of another kind takes its default action at once and ends the process by
+//   it; the same signal again does so from the flush watch's first tick on. Before that tick it
+//   is part of the first: a supervisor often sends its signal twice within microseconds (GNU
+//   timeout to the program and then to its own process group, a script's `kill 0` to a group
+//   that holds the program and its parent), and a second that ended the program at once would
+//   drop what it holds. A person who sees the program not end presses Ctrl+C again later than
+//   that, and before the first tick the flush can have waited for less than a second, half its
+//   patience, so little is lost by waiting for it;
 // - a reader that leaves, or a terminal that would stop a background job for writing, makes the
 //   write fail or go through instead, so that the process still ends by the interrupt;
 // - the flush watch starts, so that a write the output does not take cannot hold it for ever.
 // No SA_RESTART anywhere, so a waiting system call returns to look at the flag.
 void noteInterrupt(int signal) {
+  if (interrupted(interruption)) {
+    return;
+  }
   interruption.store(signal, std::memory_order_relaxed);
   for (int other : InterruptSignals) {
-    if (sigismember(&caughtSignals, other) == 1) {
+    if (other != signal && sigismember(&caughtSignals, other) == 1) {
       setAction(other, SIG_DFL);
     }
   }
   setAction(SIGPIPE, SIG_IGN);
   setAction(SIGTTOU, SIG_IGN);
   setAction(SIGALRM, tickFlushWatch);
-  alarm(1);
+  alarm(FlushTickMs / 1000);
 }
 
 sigset_t interruptSignals() {
@@ -222,7 +236,7 @@ int processorsAvailable() {
 // What the Windows build reserves at link time. The main thread's stack grows against the
 // limit in force when it grows, so raising the soft limit here, before the dialogue's frame
 // exists, is enough.
-constexpr rlim_t DialogueStack = 1024 * 1024;
+constexpr rlim_t DialogueStack = DeckStackBytes;
 
 }  // namespace
 
@@ -250,6 +264,23 @@ bool reserveStack(SystemError& error) {
     error.code = errno;
     return false;
   }
+  return true;
+}
+
+// The stack grows only as far as the address-space limit (ulimit -v) leaves room, and growing past
+// it is a SIGSEGV that no handler could tell about, since the handler too would need stack. So
+// the room is asked for before the deck's frame exists: the system counts a mapping against that
+// limit as it counts the stack's growth, and says ENOMEM, with nothing touched, where it has no
+// room. The mapping is given back at once, and the stack grows into that room. Asking for the
+// whole reserve, not what the stack lacks of it, errs on the side of refusing.
+bool findRoomForStack(SystemError& error) {
+  void* const room =
+      mmap(nullptr, DialogueStack, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (room == MAP_FAILED) {
+    error.code = errno;
+    return false;
+  }
+  munmap(room, DialogueStack);
   return true;
 }
 

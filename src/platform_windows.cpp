@@ -57,12 +57,6 @@ constexpr DWORD FlushWatchPeriodMs = 100;
 // every thread by default.
 constexpr SIZE_T HelperThreadStack = 64 * 1024;
 
-// Once interrupted, a write that has moved nothing for this long is given up with the rest of
-// what is held, and the process ends as the interrupt would have ended it. A reader that reads at
-// all takes something well within it, even on a loaded machine; a user who pressed Ctrl+C waits
-// little longer before pressing it again.
-constexpr ULONGLONG FlushPatienceMs = 2000;
-
 void record(void* context, DWORD error) {
   static_cast<SystemError*>(context)->code = static_cast<int>(error);
 }
@@ -197,7 +191,8 @@ DWORD WINAPI watchFlush(void*) {
     const ULONGLONG since = writeWaitingSince.load();
     if (since == 0) {
       CancelSynchronousIo(dialogueThread);
-    } else if (GetTickCount64() - std::max(since, interruptedAt) >= FlushPatienceMs) {
+    } else if (GetTickCount64() - std::max(since, interruptedAt) >=
+               static_cast<ULONGLONG>(FlushPatienceMs)) {
       endAsInterrupted();
     }
   }
@@ -425,8 +420,14 @@ extern "C" int wmain(int count, wchar_t** arguments) {
 
 const bool SystemEndsLinesInCrLf = true;
 
-// The linker reserves the stack (1 MB) when the program is built.
+// The linker reserves the stack (DeckStackBytes, which the build reads from deck.h) when the
+// program is built.
 bool reserveStack(SystemError&) {
+  return true;
+}
+
+// The reserve is the program's own from the start, so its room is never taken.
+bool findRoomForStack(SystemError&) {
   return true;
 }
 

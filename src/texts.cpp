@@ -1,5 +1,10 @@
 #include "texts.h"
 
+#include "deck.h"
+
+// The stack failures name the stack the deck needs.
+static_assert(DeckStackBytes == 1024 * 1024, "cannotReserveStack and noRoomForStack say 1 MB");
+
 namespace texts {
 
 const Text banner{

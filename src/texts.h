@@ -64,5 +64,7 @@ inline constexpr std::string_view cannotRead = "cannot read standard input";
 inline constexpr std::string_view cannotClose = "cannot close standard output";
 inline constexpr std::string_view cannotReserveStack =
     "cannot raise the stack limit to the 1 MB the deck needs";
+inline constexpr std::string_view noRoomForStack =
+    "no room in the address space for the 1 MB of stack the deck needs";
 
 }  // namespace texts

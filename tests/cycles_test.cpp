@@ -1,3 +1,5 @@
+#include "cycles.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,7 @@
 #include "helpers.h"
 #include "memory_devices.h"
 #include "period.h"
-#include "records.h"
+#include "shell_forms.h"
 
 namespace {
 
@@ -184,9 +186,12 @@ TEST(WriteCycles, StopsAtAFailedWrite) {
   EXPECT_EQ(memory.delivered(), cyclesWritten(DeckCapacity, Screen::utf8File).substr(0, 512));
 }
 
-// Interrupted as the first 512 bytes go out, the cycles stop after the line being written, so
-// that every line is a whole cycle; interrupted before, they write nothing.
-TEST(WriteCycles, StopsAtAnInterruptAfterAWholeLine) {
+// Interrupted as the first 512 bytes go out, the cycles stop within a few positions, even in the
+// middle of a line (the first at 100000 cards is half a megabyte long): what was made arrives, at
+// most the piece of eight positions under way and a line end after those 512 bytes. Interrupted
+// before, they write nothing.
+TEST(WriteCycles, StopsWithinAFewPositionsOfAnInterrupt) {
+  constexpr std::size_t PieceAtMost = 8 * sizeof " 100000" + 1;
   for (const std::int32_t m : {200, 1000, DeckCapacity}) {
     const std::string whole = cyclesWritten(m, Screen::utf8File);
     MemoryOutput memory;
@@ -195,9 +200,11 @@ TEST(WriteCycles, StopsAtAnInterruptAfterAWholeLine) {
     HeldOutput output = openHeldOutput(deviceFor(memory, Screen::utf8File));
     EXPECT_FALSE(writeCycles(output, m, interrupt)) << "m = " << m;
     writeOutHeld(output);
+    const std::string delivered = memory.delivered();
     ASSERT_GT(whole.size(), FileHoldSize);
-    EXPECT_EQ(memory.delivered(), whole.substr(0, whole.find('\n', FileHoldSize) + 1))
-        << "m = " << m;
+    EXPECT_EQ(delivered, whole.substr(0, delivered.size())) << "m = " << m;
+    EXPECT_GE(delivered.size(), FileHoldSize) << "m = " << m;
+    EXPECT_LE(delivered.size(), FileHoldSize + PieceAtMost) << "m = " << m;
 
     MemoryOutput untouched;
     HeldOutput already = openHeldOutput(deviceFor(untouched, Screen::utf8File));

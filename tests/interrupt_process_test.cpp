@@ -123,14 +123,30 @@ TEST(Interrupts, LetAReaderThatComesBackSoonTakeTheRest) {
 }
 
 // A second interrupt while the first one's flush waits on an output that takes nothing ends the
-// program at once, by that second interrupt: gone long before the flush could have given up.
+// program at once, by that second interrupt: gone long before the flush could have given up. On
+// Linux the same signal is a second one only from the flush watch's first tick on, when the
+// program gives it back its default action; before, it is part of the first, as a supervisor's
+// pair is: the test waits until the program has given the signal back its default action, which
+// ends a process at once.
 TEST(Interrupts, ASecondEndsTheProgramAtOnce) {
+  if (!runsNatively() && !runsUnderWine()) {
+    GTEST_SKIP() << "under an emulator the signals caught are the emulator's, so the end of the "
+                    "first interrupt's moment cannot be seen";
+  }
   for (int signal : interruptSignals()) {
     Process run(blockedWriting);
     ASSERT_TRUE(run.started()) << run.problem;
     ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
     kill(run.pid, signal);
     ASSERT_TRUE(tookSignal(run.pid, signal)) << signal;
+    if (!runsUnderWine()) {
+      bool caughtNoMore = false;
+      for (int waited = 0; !caughtNoMore && waited < PatienceMs; waited += 10) {
+        caughtNoMore = !holds(signalsOf(run.pid).caught, signal);
+        usleep(10 * 1000);
+      }
+      ASSERT_TRUE(caughtNoMore) << signal << ": still caught after the flush watch's first tick";
+    }
     const Clock::time_point sent = Clock::now();
     kill(run.pid, signal);
     // The flush's patience, counted at the earliest from the first interrupt, is two seconds:

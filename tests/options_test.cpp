@@ -96,6 +96,8 @@ TEST(ReadOptions, RefusesWhatItDoesNotKnowInGnuWords) {
       {{"-x"}, Action::refuse, "invalid option -- 'x'"},
       {{"-xh"}, Action::refuse, "invalid option -- 'x'"},
       {{"-V"}, Action::refuse, "invalid option -- 'V'"},
+      {{"-\xEF\xBC\x95"}, Action::refuse, "invalid option -- '\xEF\xBC\x95'"},  // -５
+      {{"-\xE2\x80"}, Action::refuse, "invalid option -- '\xE2\x80'"},          // cut short
       {{"5"}, Action::refuse, "missing operand after '5'"},
       {{"5", "6", "7", "--utf8"}, Action::refuse, "extra operand '7'"},
       {{"-"}, Action::refuse, "missing operand after '-'"},

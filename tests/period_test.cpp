@@ -17,7 +17,7 @@
 #include "deck.h"
 #include "helpers.h"
 #include "memory_devices.h"
-#include "records.h"
+#include "shell_forms.h"
 
 namespace {
 

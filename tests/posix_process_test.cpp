@@ -234,6 +234,31 @@ TEST_F(PosixLimits, StackHardLimitTooSmallEndsBeforeAnyOutput) {
   EXPECT_TRUE(exitedWith(finished.status, 1)) << finished.status;
 }
 
+// With little address space (ulimit -v) the stack could not grow to the deck, and the program
+// would die by SIGSEGV without a word. Every form with a deck says so and ends before reading or
+// writing. An emulator takes the limit for its own and may not start at all.
+TEST(PosixAddressSpace, TooLittleEndsEveryFormWithADeckBeforeAnyOutput) {
+  if (!runsNatively()) {
+    GTEST_SKIP() << "an emulator lives within the program's address-space limit";
+  }
+  const auto limitAddressSpace = [] {
+    const rlimit space{3600 * 1024, 3600 * 1024};
+    setrlimit(RLIMIT_AS, &space);
+  };
+  for (const Arguments& arguments : {Arguments{}, Arguments{"5", "2"}, Arguments{"--period", "52"},
+                                     Arguments{"--period", "1-9"}, Arguments{"--cycles", "52"}}) {
+    const Finished finished =
+        runToTheEnd({.typed = "5 2\n", .arguments = arguments, .prepare = limitAddressSpace});
+    const std::string form = arguments.empty() ? "the dialogue" : arguments[0];
+    EXPECT_EQ(finished.output, "") << form;
+    EXPECT_EQ(finished.errors,
+              "deal-under: no room in the address space for the 1 MB of stack the deck needs: "
+              "Cannot allocate memory\n")
+        << form;
+    EXPECT_TRUE(exitedWith(finished.status, 1)) << form << ": " << howItEnded(finished.status);
+  }
+}
+
 // Stopped, the program takes the signals sent to it only once it goes on, all together and the
 // lower-numbered first, whatever the time between them.
 void stop(pid_t pid) {
@@ -267,6 +292,68 @@ TEST(PosixInterrupts, ASecondOfAnotherKindEndsTheProgramByItself) {
     const int status = run.waitOrKill();
     EXPECT_TRUE(endedBy(status, c.second))
         << c.first << " then " << c.second << ": " << howItEnded(status);
+  }
+}
+
+// GNU timeout sends SIGTERM to the program and then again to its own process group, which holds
+// the program: the same signal twice within microseconds. The pair writes out everything held, as
+// one does. It lands while the program waits in a write to a full pipe, where a second that ended
+// it at once would drop the rest of that write and all it held; the first is taken before the
+// second is sent, so that they do not merge into one. Whatever was read before, the table arrives
+// in whole lines, more than the pipe held at the pair, as far as the program had made it.
+TEST(PosixInterrupts, TheSameSignalTwiceAtOnceWritesOutEverythingHeld) {
+  const Finished table = runToTheEnd({.arguments = {"--period", "1-10000"}});
+  ASSERT_TRUE(exitedWith(table.status, 0)) << howItEnded(table.status);
+  for (std::size_t readBefore : {std::size_t{0}, std::size_t{3000}, std::size_t{9000},
+                                 std::size_t{20000}, std::size_t{50000}}) {
+    Process run({.output = Output::pipe, .arguments = {"--period", "1-100000"}});
+    ASSERT_TRUE(run.started()) << run.problem;
+    std::string seen;
+    while (seen.size() < readBefore && readMore(run.output, seen, PatienceMs)) {
+    }
+    ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
+    const std::size_t atThePair = seen.size() + bytesIn(run.output);
+    kill(run.pid, SIGTERM);
+    ASSERT_TRUE(tookSignal(run.pid, SIGTERM));
+    kill(run.pid, SIGTERM);
+    EXPECT_TRUE(readToEnd(run.output, seen)) << readBefore;
+    const int status = run.waitOrKill();
+    EXPECT_TRUE(endedBySignal(status, SIGTERM)) << readBefore << ": " << howItEnded(status);
+    EXPECT_GT(seen.size(), atThePair) << readBefore << ": what was held was dropped";
+    ASSERT_LT(seen.size(), table.output.size()) << readBefore;
+    EXPECT_EQ(seen, table.output.substr(0, seen.size())) << readBefore;
+    EXPECT_TRUE(seen.ends_with('\n'))
+        << readBefore << ": cut mid-line at " << seen.size() << " bytes";
+  }
+}
+
+// The longest cycle at 99998 cards takes a line of over half a megabyte, which a slow reader may
+// take minutes over. Interrupted while the reader has stopped, the program ends having written
+// little more than it had in hand: the write under way, what it held, and a few positions, not
+// the rest of the line. What it wrote is the cycles as far as it got. The interrupt is taken
+// before the reader reads again, so that what follows is all after it.
+TEST(PosixInterrupts, CyclesEndSoonAfterAnInterruptWhateverTheReadersPace) {
+  constexpr std::size_t AfterTheSignalAtMost = 4096;
+  const Finished cycles = runToTheEnd({.arguments = {"--cycles", "99998"}});
+  ASSERT_TRUE(exitedWith(cycles.status, 0)) << howItEnded(cycles.status);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    Process run({.output = Output::pipe, .arguments = {"--cycles", "99998"}});
+    ASSERT_TRUE(run.started()) << run.problem;
+    std::string seen;
+    while (seen.size() < 100000 && readMore(run.output, seen, PatienceMs)) {
+    }
+    ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
+    const std::size_t atTheSignal = seen.size() + bytesIn(run.output);
+    kill(run.pid, signal);
+    ASSERT_TRUE(tookSignal(run.pid, signal));
+    // A slow reader: a little at a time, for as long as the program writes.
+    while (readMore(run.output, seen, PatienceMs)) {
+      usleep(1000);
+    }
+    const int status = run.waitOrKill();
+    EXPECT_TRUE(endedBySignal(status, signal)) << signal << ": " << howItEnded(status);
+    EXPECT_LE(seen.size() - atTheSignal, AfterTheSignalAtMost) << signal;
+    EXPECT_EQ(seen, cycles.output.substr(0, seen.size())) << signal;
   }
 }
 

@@ -1,6 +1,7 @@
-#include "records.h"
+#include "shell_forms.h"
 
 #include "card_writer.h"
+#include "cycles.h"
 #include "period.h"
 #include "period_table.h"
 #include "texts.h"
@@ -24,15 +25,22 @@ void writePeriodLine(HeldOutput& output, std::int32_t m, const ExactInteger& per
 // (bench/README.md).
 constexpr std::int32_t PositionsAPiece = 8;
 
-// A failed output ends the line at once: the rest would be work for nothing.
-void writeCycleLine(HeldOutput& output, TrialCycles& cycles) {
+// A failed output ends the line at once: the rest would be work for nothing. So does the
+// interrupt, looked at before each piece: the longest cycle's line is over half a megabyte, which
+// a slow reader may take minutes over, and the program must end soon after the interrupt. False
+// when the line was left unfinished so.
+bool writeCycleLine(HeldOutput& output, TrialCycles& cycles, const InterruptFlag& interrupt) {
   std::int32_t positions[PositionsAPiece];
   std::int32_t count = readCyclePositions(cycles, positions, PositionsAPiece);
   writePlainCards(output, positions, count, true);
   while (!output.failed && (count = readCyclePositions(cycles, positions, PositionsAPiece)) > 0) {
+    if (interrupted(interrupt)) {
+      return false;
+    }
     writePlainCards(output, positions, count, false);
   }
   writeText(output, texts::lineEnd);
+  return true;
 }
 
 }  // namespace
@@ -53,19 +61,18 @@ bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, boo
     writePeriodLine(output, m, *period, withSizes);
   }
   stopPeriodTable();
-  return whole;
+  return whole && !output.failed;
 }
 
-// The interrupt is looked at between lines only, so that every line written is a whole cycle:
-// a line cut short would read as a shorter cycle. Even the longest takes about a millisecond.
+// An interrupt may leave the last line cut short, without its line end, as any tool's output
+// stops where the tool was; the status it ends with tells a script so.
 bool writeCycles(HeldOutput& output, std::int32_t m, const InterruptFlag& interrupt) {
   TrialCycles cycles;
   findTrialCycles(cycles, m);
   while (!output.failed && nextTrialCycle(cycles)) {
-    if (interrupted(interrupt)) {
+    if (interrupted(interrupt) || !writeCycleLine(output, cycles, interrupt)) {
       return false;
     }
-    writeCycleLine(output, cycles);
   }
-  return true;
+  return !output.failed;
 }
