@@ -44,7 +44,8 @@ std::string shownWithSpaces(std::string_view raw) {
 
 // A console takes wide characters, converted from a gather whose line feeds have each become CR
 // LF: short lines make that gather far longer than what was given for it. Every line reaches the
-// screen, in order, and the run ends well. The same run into a file says what is shown.
+// screen, in order, and the run ends well. The same run into a file says what is shown. The input
+// is never the console, so that only the output can say that the screen is one.
 TEST(Screen, ShowsEveryLineOfGathersOfShortLines) {
   const struct {
     std::string typed;
@@ -86,6 +87,24 @@ TEST(Screen, ShowsEveryLineOfGathersOfShortLines) {
     const int status = session.waitOrKill();
     EXPECT_TRUE(exitedWith(status, 0)) << row << ": " << howItEnded(status);
   }
+}
+
+// Whether the input is a console is asked of the input: typed at a console whose output goes
+// into a file, a full-width digit is not a number, however the console's code page would convert
+// it. Ctrl+C then ends the run at the question, everything up to it in the file.
+TEST(TypedAtATerminal, RefusesAFullWidthDigitWithTheOutputIntoAFile) {
+  TerminalSession session({.input = Input::terminal, .output = Output::file});
+  ASSERT_TRUE(session.started()) << session.problem;
+  session.waitUntilReading();
+  for (std::string_view line : {"５\r", "5 2\r"}) {
+    ASSERT_TRUE(session.type(line));
+    session.waitUntilReading();
+  }
+  ASSERT_TRUE(session.type("\x03"));
+  const int status = session.waitOrKill();
+  EXPECT_TRUE(endedByCtrlC(status)) << howItEnded(status);
+  EXPECT_EQ(session.written(),
+            banner + askM + notANumber + fiveCardsTwoTrialsThenWaiting.substr(banner.size()));
 }
 
 }  // namespace
