@@ -29,9 +29,9 @@ std::string shownLines(std::string_view text) {
 std::string shownWithSpaces(std::string_view raw) {
   std::string text;
   for (std::size_t at = 0; at < raw.size(); ++at) {
-    const std::size_t digitsEnd = raw.find_first_not_of("0123456789", at + 2);
-    if (raw.substr(at).starts_with("\x1B[") && digitsEnd != std::string_view::npos &&
-        raw[digitsEnd] == 'C') {
+    const bool sequence = raw.substr(at).starts_with("\x1B[");
+    const std::size_t digitsEnd = sequence ? raw.find_first_not_of("0123456789", at + 2) : at;
+    if (sequence && digitsEnd != std::string_view::npos && raw[digitsEnd] == 'C') {
       const std::string count(raw.substr(at + 2, digitsEnd - at - 2));
       text.append(count.empty() ? 1 : std::stoul(count), ' ');
       at = digitsEnd;
@@ -51,9 +51,9 @@ TEST(Screen, ShowsEveryLineOfGathersOfShortLines) {
     std::string typed;
     Arguments arguments;
   } cases[] = {
-      {"", {"--period", "1-3000"}},
-      {"", {"1", "20000"}},
-      {"1 5000\n", {}},
+      {"", {"--period", "1-3000"}},  // lines of ten bytes or so
+      {"", {"1", "20000"}},          // lines of one byte: half the gather is line feeds
+      {"1 5000\n", {}},              // the dialogue's texts, UTF-8 only at a console
   };
   for (const auto& c : cases) {
     const std::string row = c.arguments.empty() ? c.typed : c.arguments[0] + " " + c.arguments[1];
