@@ -20,7 +20,7 @@ const Text startingDeckHeader{
     "\x8E\x8E\x8D\x73\x91\x4F\x81\x46\n",
     "試行前：\n",
 };
-const Text trialHeader{
+const NumberedText trialHeader{
     "\n%d\x89\xF1\x96\xDA:\n",
     "\n%d回目:\n",
 };
@@ -94,6 +94,6 @@ const Text helpUsage{HelpUsage, HelpUsage};
 const Text helpAfterOptions{HelpAfterOptions, HelpAfterOptions};
 const Text version{VersionLines, VersionLines};
 
-const Text periodTableSize{"%d ", "%d "};
+const NumberedText periodTableSize{"%d ", "%d "};
 
 }  // namespace texts

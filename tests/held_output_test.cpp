@@ -88,7 +88,7 @@ TEST(HeldOutput, ConsoleGathersUntilShown) {
   HeldOutput output = openHeldOutput(deviceFor(memory, Screen::shiftJisConsole));
   writeText(output, {"m = ", ""});
   writeCard(output, 3);
-  writeText(output, {"\n%d:\n", ""}, 2);
+  writeText(output, {"\n%d:\n", "\n%d:\n"}, 2);
   EXPECT_TRUE(memory.writes.empty());
   showGathered(output);
   EXPECT_EQ(memory.writes, (std::vector<std::string>{"m =     3\r\n2:\r\n"}));
