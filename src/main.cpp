@@ -47,7 +47,7 @@ int runAsked(const Options& options, TypedInput& input, HeldOutput& output,
     writePeriods(output, options.firstDeck, options.lastDeck, options.withSizes, interrupt,
                  systemWorkers());
   } else if (options.action == Action::cycles) {
-    writeCycles(output, options.firstDeck, interrupt);
+    writeCycles(output, options.cyclesDeck, interrupt);
   } else if (options.action == Action::experiment) {
     writeExperiment(output, options.cardCount, options.trialCount, interrupt);
   } else {

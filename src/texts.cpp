@@ -44,9 +44,11 @@ const Text* const dialogue[8] = {
 namespace {
 
 // Plain ASCII, so that they read the same everywhere.
-constexpr std::string_view HelpUsage =
-    "Usage: deal-under [OPTION]...\n"
-    "  or:  deal-under M N    deal M cards N times, one deck a line, and exit\n"
+// The usage of the experiment's form follows the first line, from options.cpp, where its
+// operands are read.
+constexpr std::string_view HelpUsage = "Usage: deal-under [OPTION]...\n";
+
+constexpr std::string_view HelpAbout =
     "Deals a deck of m cards face down, one card onto the table and the next under\n"
     "the deck, for n trials, printing the deck after each; it asks for m and n.\n"
     "\n"
@@ -91,6 +93,7 @@ constexpr std::string_view VersionLines =
 }  // namespace
 
 const Text helpUsage{HelpUsage, HelpUsage};
+const Text helpAbout{HelpAbout, HelpAbout};
 const Text helpAfterOptions{HelpAfterOptions, HelpAfterOptions};
 const Text version{VersionLines, VersionLines};
 

@@ -48,8 +48,9 @@ extern const Text notANumberNotice;
 extern const Text tooManyCardsNotice;
 extern const Text* const dialogue[8];
 
-// The help, around its list of options, and the version.
+// The help, around its usage of the operands and its list of options, and the version.
 extern const Text helpUsage;
+extern const Text helpAbout;
 extern const Text helpAfterOptions;
 extern const Text version;
 
@@ -81,6 +82,12 @@ inline constexpr RefusalWords invalidCyclesDeckSize{"invalid deck size '",
                                                     "' for --cycles (from 1 to 100000)"};
 inline constexpr RefusalWords reversedRange{"reversed range '",
                                             "' for --period (the smaller size comes first)"};
+// Two runs asked for at once, each named as it was written: "cannot combine --period and
+// --cycles", "cannot combine --cycles and operands '5' '2'".
+inline constexpr std::string_view cannotCombine = "cannot combine ";
+inline constexpr std::string_view combinedWith = " and ";
+inline constexpr RefusalWords operandPair{"operands '", "' '"};
+inline constexpr std::string_view operandPairEnd = "'";
 
 // What a failure exit says failed; the system's words for why follow.
 inline constexpr std::string_view cannotWrite = "cannot write standard output";
