@@ -56,7 +56,7 @@ bool isShiftJisLead(char byte) {
   return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
 }
 
-// How much of a piece, at most `most` bytes of it (fewer than it holds), ends between two
+// How much of a piece, at most `most` bytes of it (it holds more), ends between two
 // characters of the form that the screen reads, given that the piece begins with one. A Shift_JIS
 // second byte may look like any ASCII one, so only a walk from the start tells where characters
 // begin; in UTF-8 a byte that continues a character says so itself.
@@ -67,7 +67,7 @@ std::size_t wholeCharacters(const HeldOutput& output, const char* bytes, std::si
         return most - back;
       }
     }
-    return most;  // no character of four bytes or fewer ends here: not UTF-8, cut anywhere
+    return most;  // four bytes that each continue a character are no UTF-8: any cut will do
   }
   std::size_t end = 0;
   for (std::size_t next = 0; next <= most; next += isShiftJisLead(bytes[next]) ? 2 : 1) {
