@@ -154,22 +154,13 @@ void writeCards(HeldOutput& output, const std::int32_t* cards, std::int32_t coun
   }
 }
 
-// The text is filled in on the stack, as long as it is, and held as one piece: a trial header
-// comes with every deck.
-void writeText(HeldOutput& output, const Text& text, std::int32_t number) {
-  constexpr std::size_t LongestText = 256;
+// The text is filled in on the stack, which holds the longest that the compiler lets be made,
+// and held as one piece: a trial header comes with every deck.
+void writeText(HeldOutput& output, const NumberedText& text, std::int32_t number) {
   const std::string_view form = formOf(output, text);
   const std::size_t slot = form.find("%d");
   const std::string_view rest = {form.data() + slot + 2, form.size() - slot - 2};
-  char filled[DecimalCapacity + LongestText];
-  if (form.size() > LongestText) {
-    hold(output, {form.data(), slot});
-    char* const end = filled + DecimalCapacity;
-    const char* const start = formatDecimal(number, end);
-    hold(output, {start, static_cast<std::size_t>(end - start)});
-    hold(output, rest);
-    return;
-  }
+  char filled[DecimalCapacity + LongestNumberedText];
   char* const digitsEnd = filled + DecimalCapacity + slot;
   char* const start = formatDecimal(number, digitsEnd) - slot;
   std::memcpy(start, form.data(), slot);

@@ -17,4 +17,4 @@ void writePlainCards(HeldOutput& output, const std::int32_t* cards, std::int32_t
                      bool beginsLine);
 
 // A text with the number in place of its "%d", held as one piece.
-void writeText(HeldOutput& output, const Text& text, std::int32_t number);
+void writeText(HeldOutput& output, const NumberedText& text, std::int32_t number);

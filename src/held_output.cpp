@@ -50,11 +50,46 @@ void holdForFile(HeldOutput& output, const char* bytes, std::size_t count) {
   }
 }
 
-// At a terminal a piece that does not fit sends what is gathered first, so every device write
-// ends between two pieces. No piece is larger than the buffer.
+// Shift_JIS lead bytes, each the first of a two-byte character.
+bool isShiftJisLead(char byte) {
+  const auto value = static_cast<unsigned char>(byte);
+  return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
+}
+
+// How much of a piece, at most `most` bytes of it (it holds more), ends between two
+// characters of the form that the screen reads, given that the piece begins with one. A Shift_JIS
+// second byte may look like any ASCII one, so only a walk from the start tells where characters
+// begin; in UTF-8 a byte that continues a character says so itself.
+std::size_t wholeCharacters(const HeldOutput& output, const char* bytes, std::size_t most) {
+  if (output.device.readsUtf8) {
+    for (std::size_t back = 0; back < 4 && back < most; ++back) {
+      if ((static_cast<unsigned char>(bytes[most - back]) & 0xC0) != 0x80) {
+        return most - back;
+      }
+    }
+    return most;  // four bytes that each continue a character are no UTF-8: any cut will do
+  }
+  std::size_t end = 0;
+  for (std::size_t next = 0; next <= most; next += isShiftJisLead(bytes[next]) ? 2 : 1) {
+    end = next;
+  }
+  return end;
+}
+
+// At a terminal a piece that does not fit sends what is gathered first, so that a piece that fits
+// is never split between two device writes. One larger than the whole gather goes in as many
+// writes as it fills, each ending between two characters, so that no write leaves half a
+// character on the screen.
 void gatherForScreen(HeldOutput& output, const char* bytes, std::size_t count) {
   if (count > output.capacity - output.bytesGiven) {
     writeOutHeld(output);
+  }
+  while (count > output.capacity) {
+    const std::size_t part = wholeCharacters(output, bytes, output.capacity);
+    append(output, bytes, part);
+    writeOutHeld(output);
+    bytes += part;
+    count -= part;
   }
   append(output, bytes, count);
 }

@@ -18,8 +18,9 @@ inline constexpr std::size_t ScreenGatherSize = 16 * 1024;
 
 struct HeldOutput {
   OutputDevice device;
-  std::size_t
-      bytesGiven;  // held, counted as given: a line feed is one byte; the capacity counts these
+  // Held, counted as given: a line feed is one byte. The capacity counts these, and they never
+  // exceed it.
+  std::size_t bytesGiven;
   std::size_t bytesHeld;  // in `held`, as they will be written: a line feed may take two
   std::size_t capacity;   // FileHoldSize for a file or pipe, ScreenGatherSize at a terminal
   bool failed;            // a write failed: the rest of the output is dropped
@@ -28,8 +29,9 @@ struct HeldOutput {
 
 HeldOutput openHeldOutput(OutputDevice device);
 
-// Holds one piece of output. At a terminal a piece is never split between two device writes, so
-// no write ends inside a character; into a file or pipe it fills the hold to the last byte.
+// Holds one piece of output, of any size. At a terminal a piece that fits the gather is never split
+// between two device writes, and a larger one only between two characters, so no write ends
+// inside a character; into a file or pipe it fills the hold to the last byte.
 void hold(HeldOutput& output, std::string_view piece);
 
 // Room in the hold for a piece of `count` bytes that holds no line feed, or nullptr where the piece

@@ -49,7 +49,7 @@ int runAsked(const Options& options, TypedInput& input, HeldOutput& output,
     whole = writePeriods(output, options.firstDeck, options.lastDeck, options.withSizes, interrupt,
                          systemWorkers());
   } else if (options.action == Action::cycles) {
-    whole = writeCycles(output, options.firstDeck, interrupt);
+    whole = writeCycles(output, options.cyclesDeck, interrupt);
   } else if (options.action == Action::experiment) {
     whole = writeExperiment(output, options.cardCount, options.trialCount, interrupt);
   } else {

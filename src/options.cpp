@@ -90,6 +90,15 @@ const Option* findLongOption(std::string_view name) {
   return found == std::end(Table) ? nullptr : found;
 }
 
+// A whole argument that asks for an option in another system's way.
+const Option* findAlias(std::string_view argument) {
+  const auto found =
+      std::find_if(std::begin(Table), std::end(Table), [argument](const Option& option) {
+        return !option.alias.empty() && option.alias == argument;
+      });
+  return found == std::end(Table) ? nullptr : found;
+}
+
 const Option* findShortOption(char letter) {
   const auto found =
       std::find_if(std::begin(Table), std::end(Table),
@@ -99,11 +108,12 @@ const Option* findShortOption(char letter) {
 
 void refuse(Options& options, const texts::RefusalWords& words, std::string_view argument) {
   options.action = Action::refuse;
-  options.refusal = {words, argument};
+  options.refusal = {{words.before, argument, words.after}};
 }
 
-// A count in decimal digits after an optional '+', as GNU's tools and the dialogue's own reader
-// take it, from `least` to `most`.
+// A count in decimal digits after an optional '+', from `least` to `most`, as GNU's tools take
+// one: stricter than the dialogue's reader, which also takes a '-' and leading white space and
+// wraps a number too large, where a command line that asks for a count out of range is refused.
 bool readCount(std::string_view written, std::int32_t least, std::int32_t most,
                std::int32_t& count) {
   const std::string_view digits = written.starts_with('+') ? after(written, 1) : written;
@@ -160,9 +170,7 @@ void askForCycles(Options& options, std::string_view value) {
     return;
   }
   options.action = Action::cycles;
-  options.firstDeck = size;
-  options.lastDeck = size;
-  options.withSizes = false;
+  options.cyclesDeck = size;
 }
 
 // "--name", "--name=value" or "--name" followed by its value. Returns how many of the arguments
@@ -212,6 +220,16 @@ void readShortOptions(Options& options, std::string_view argument) {
   }
 }
 
+// The periods and the cycles are each a whole run: the option that asks for one is kept, and the
+// first after it that asks for the other too, to be refused once every option is read.
+void noteAsking(Options& options, Action askedBefore, std::string_view writtenAs) {
+  if (askedBefore == Action::dialogue) {
+    options.askedBy = writtenAs;
+  } else if (options.alsoAskedBy.empty()) {
+    options.alsoAskedBy = writtenAs;
+  }
+}
+
 bool stillReading(const Options& options) {
   return options.action == Action::dialogue || options.action == Action::periods ||
          options.action == Action::cycles;
@@ -230,12 +248,26 @@ void note(Operands& operands, const char* operand) {
   }
 }
 
-// "M N" asks for the experiment: M cards, N trials. The periods and the cycles take no operand.
+// The experiment's form of the command line, as the help's usage gives it.
+constexpr std::string_view OperandsUsage =
+    "  or:  deal-under M N    deal M cards N times, one deck a line, and exit\n";
+
+// "M N" asks for the experiment: M cards, N trials. The periods and the cycles take no operand,
+// and two of the three asked for at once are refused, naming both.
 void readOperands(Options& options, const Operands& operands) {
-  if (operands.count == 0) {
+  const bool optionAsked = options.action == Action::periods || options.action == Action::cycles;
+  if (!options.alsoAskedBy.empty()) {
+    options.action = Action::refuse;
+    options.refusal = {
+        {texts::cannotCombine, options.askedBy, texts::combinedWith, options.alsoAskedBy}};
+  } else if (optionAsked && operands.count == 2) {
+    options.action = Action::refuse;
+    options.refusal = {{texts::cannotCombine, options.askedBy, texts::combinedWith,
+                        texts::operandPair.before, operands.given[0], texts::operandPair.after,
+                        operands.given[1], texts::operandPairEnd}};
+  } else if (operands.count == 0) {
     return;
-  }
-  if (options.action == Action::periods || options.action == Action::cycles) {
+  } else if (optionAsked) {
     refuse(options, texts::extraOperand, operands.given[0]);
   } else if (operands.count == 1) {
     refuse(options, texts::missingOperand, operands.given[0]);
@@ -253,21 +285,27 @@ void readOperands(Options& options, const Operands& operands) {
 }  // namespace
 
 Options readOptions(int count, const char* const* arguments) {
-  Options options{Action::dialogue, TextForm::dialogue, 0, 0, false, 0, 0, {}};
+  Options options{Action::dialogue, TextForm::dialogue, 0, 0, false, 0, {}, {}, 0, 0, {}};
   Operands operands{{}, 0};
   bool optionsEnded = false;
   for (int i = 1; i < count && stillReading(options); ++i) {
     const std::string_view argument = arguments[i];
-    if (optionsEnded || argument.size() < 2 || (argument[0] != '-' && argument != WindowsHelp)) {
+    const Action asked = options.action;
+    const Option* const alias = optionsEnded ? nullptr : findAlias(argument);
+    if (optionsEnded || argument.size() < 2 || (argument[0] != '-' && alias == nullptr)) {
       note(operands, arguments[i]);
     } else if (argument == "--") {
       optionsEnded = true;
-    } else if (argument == WindowsHelp) {
-      options.action = Action::help;
+    } else if (alias != nullptr) {
+      alias->take(options, {});
     } else if (argument.starts_with("--")) {
       i += readLongOption(options, argument, count - 1 - i, arguments + i + 1);
     } else {
       readShortOptions(options, argument);
+    }
+    if (options.action != asked &&
+        (options.action == Action::periods || options.action == Action::cycles)) {
+      noteAsking(options, asked, before(argument, argument.find('=')));
     }
   }
   if (stillReading(options)) {
@@ -289,14 +327,10 @@ namespace {
 constexpr std::size_t NamesColumn = 22;
 constexpr std::string_view FollowingLines = "                        ";
 
-void writeOptionHelp(HeldOutput& output, const Option& option) {
-  char names[NamesColumn];
-  std::size_t length = 0;
-  const auto add = [&](std::string_view piece) {
-    const std::size_t taken = std::min(piece.size(), NamesColumn - 1 - length);
-    std::copy_n(piece.data(), taken, names + length);
-    length += taken;
-  };
+// An option's names as the help writes them, piece by piece, to `add`:
+// "  -h, --help, /?" or "      --period M[-N]".
+template <typename Add>
+constexpr void forEachName(const Option& option, Add add) {
   add(option.letter != 0 ? "  -" : "      ");
   if (option.letter != 0) {
     add({&option.letter, 1});
@@ -312,8 +346,29 @@ void writeOptionHelp(HeldOutput& output, const Option& option) {
     add(", ");
     add(option.alias);
   }
-  std::fill(names + length, names + NamesColumn, ' ');
-  hold(output, {names, NamesColumn});
+}
+
+constexpr bool namesFitTheirColumn() {
+  for (const Option& option : Table) {
+    std::size_t length = 0;
+    forEachName(option, [&length](std::string_view piece) { length += piece.size(); });
+    if (length >= NamesColumn) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// At least one space stands between an option's names and its help.
+static_assert(namesFitTheirColumn(), "an option's names are too long for the help's column");
+
+void writeOptionHelp(HeldOutput& output, const Option& option) {
+  std::size_t length = 0;
+  forEachName(option, [&](std::string_view piece) {
+    hold(output, piece);
+    length += piece.size();
+  });
+  hold(output, before(FollowingLines, NamesColumn - length));
   std::string_view lines = option.help;
   for (std::size_t end; (end = lines.find('\n')) != std::string_view::npos;) {
     hold(output, before(lines, end + 1));
@@ -328,6 +383,8 @@ void writeOptionHelp(HeldOutput& output, const Option& option) {
 
 void writeHelp(HeldOutput& output) {
   writeText(output, texts::helpUsage);
+  hold(output, OperandsUsage);
+  writeText(output, texts::helpAbout);
   for (const Option& option : Table) {
     writeOptionHelp(output, option);
   }

@@ -10,20 +10,25 @@
 // What the command line asks the program to do.
 enum class Action { dialogue, help, version, periods, cycles, experiment, refuse };
 
-// Why the command line was refused: the words, and the argument they quote (or the option's name).
+// Why the command line was refused, in the pieces written one after another: the words and the
+// arguments or options' names they quote.
 struct Refusal {
-  texts::RefusalWords words;
-  std::string_view argument;
+  std::string_view pieces[8];
 };
 
 struct Options {
   Action action;
   TextForm form;  // what a file or pipe gets; --utf8 asks for Linux text for the dialogue
   // The deck sizes whose periods are written, from the first to the last, and whether each line
-  // names its size (the range form of --period); the cycles' deck size is the first.
+  // names its size (the range form of --period).
   std::int32_t firstDeck;
   std::int32_t lastDeck;
   bool withSizes;
+  std::int32_t cyclesDeck;  // the deck size whose cycles are written
+  // The option that asked for the periods or the cycles, as it was written, and the first that
+  // asked for the other after it: the two are named when the command line is refused for it.
+  std::string_view askedBy;
+  std::string_view alsoAskedBy;
   // The experiment's number of cards and of trials, given on the command line as "M N".
   std::int32_t cardCount;
   std::int32_t trialCount;
@@ -32,10 +37,13 @@ struct Options {
 
 // Reads the command line (arguments[0] is the program's name) as GNU's getopt_long would for
 // this program: options in any order before "--", a long option's value after '=' or as the
-// next argument, a long option abbreviated to any beginning of its name. Help and the version
-// are answered at once, as GNU's tools do, so nothing after them is looked at. The arguments
-// that are not options are read once all options are: two of them ask for the experiment, any
-// other number of them is refused.
+// next argument, a long option abbreviated to any beginning of its name. As GNU's tools do, it
+// answers help and the version, and refuses an unknown option or a value an option cannot take,
+// as soon as it meets them, so of these the first wins and nothing after it is looked at. The
+// arguments that are not options are read once all options are: two of them ask for the
+// experiment, any other number of them is refused. The periods, the cycles and the experiment
+// are each a whole run: two of them asked for at once are refused, once every option is read, so
+// that help and the version win wherever they stand.
 Options readOptions(int count, const char* const* arguments);
 
 // The help, its list of options written from the options themselves.

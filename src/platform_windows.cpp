@@ -35,8 +35,9 @@ HANDLE interruptEvent = nullptr;
 // process that ends while that thread is still on its way out can hang in its own exit, until
 // wine's server kills it half a second later and its exit status with it; so every end after an
 // interrupt (endAsInterrupted) waits for the thread first, the end by a second event included.
-// It is gone within microseconds of the return, even on a loaded machine.
-HANDLE returningHandler = nullptr;
+// It is gone within microseconds of the return, even on a loaded machine. Set before the flag, and
+// read by whichever thread ends the process, so it is atomic.
+std::atomic<HANDLE> returningHandler{nullptr};
 constexpr DWORD ReturningHandlerPatienceMs = 1000;
 
 // The thread that runs the dialogue, whose console reads the flush watch cuts short.
@@ -48,7 +49,7 @@ std::atomic<ULONGLONG> writeWaitingSince{0};
 
 // When the interrupt came, by GetTickCount64: the flush's patience counts from there at the
 // earliest. Set by the handler before it wakes the flush watch.
-ULONGLONG interruptedAt = 0;
+std::atomic<ULONGLONG> interruptedAt{0};
 
 // How often the flush watch looks, from the interrupt on.
 constexpr DWORD FlushWatchPeriodMs = 100;
@@ -63,20 +64,21 @@ void record(void* context, DWORD error) {
 
 struct HelperStart {
   LPTHREAD_START_ROUTINE routine;
+  void* parameter;
   HANDLE running;
 };
 
 DWORD WINAPI runHelper(void* parameter) {
   const HelperStart start = *static_cast<const HelperStart*>(parameter);
   SetEvent(start.running);
-  return start.routine(nullptr);
+  return start.routine(start.parameter);
 }
 
 // Starts `routine` on a thread of its own, with `stack` bytes of stack, and returns its handle once
 // it runs, or nullptr: under wine, a process that ends while one of its threads is still starting
 // gets an error of wine's own printed on its standard error.
-HANDLE startThread(LPTHREAD_START_ROUTINE routine, SIZE_T stack) {
-  HelperStart start{routine, CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+HANDLE startThread(LPTHREAD_START_ROUTINE routine, SIZE_T stack, void* parameter = nullptr) {
+  HelperStart start{routine, parameter, CreateEventW(nullptr, FALSE, FALSE, nullptr)};
   if (start.running == nullptr) {
     return nullptr;
   }
@@ -103,28 +105,43 @@ bool startHelperThread(LPTHREAD_START_ROUTINE routine) {
 // ---- Workers
 
 // One table's workers at a time, and what they run. The main thread waits for them to be gone
-// before it goes on to end the process, so that none is still starting or ending then.
+// before it goes on to end the process, so that none is still starting or ending then. An end
+// that does not wait so, by a second interrupt or a flush given up, waits for those that are
+// leaving (endAsInterrupted).
 HANDLE workerThreads[MostWorkers];
+bool workerLeaving[MostWorkers];  // its work has returned: it is on its way out
 int workersStarted = 0;
 void (*workerTask)(void* context) = nullptr;
 void* workerContext = nullptr;
 
-DWORD WINAPI runWorker(void*) {
+// Held while the workers start and while one says it is leaving; an end after an interrupt takes
+// it and never gives it back, so that from then on none starts and none sets out to leave, and
+// the end knows which are on their way out.
+SRWLOCK workersLock = SRWLOCK_INIT;
+
+DWORD WINAPI runWorker(void* parameter) {
   workerTask(workerContext);
+  AcquireSRWLockExclusive(&workersLock);
+  workerLeaving[reinterpret_cast<std::intptr_t>(parameter)] = true;
+  ReleaseSRWLockExclusive(&workersLock);
   return 0;
 }
 
 int startWorkers(int count, void (*work)(void* context), void* context, std::size_t stackBytes) {
+  AcquireSRWLockExclusive(&workersLock);
   workerTask = work;
   workerContext = context;
   workersStarted = 0;
   while (workersStarted < std::min(count, MostWorkers)) {
-    const HANDLE thread = startThread(runWorker, stackBytes);
+    workerLeaving[workersStarted] = false;
+    const HANDLE thread =
+        startThread(runWorker, stackBytes, reinterpret_cast<void*>(std::intptr_t{workersStarted}));
     if (thread == nullptr) {
       break;
     }
     workerThreads[workersStarted++] = thread;
   }
+  ReleaseSRWLockExclusive(&workersLock);
   return workersStarted;
 }
 
@@ -133,10 +150,12 @@ void waitForWorkers() {
   if (workersStarted > 0) {
     WaitForMultipleObjects(static_cast<DWORD>(workersStarted), workerThreads, TRUE, INFINITE);
   }
+  AcquireSRWLockExclusive(&workersLock);
   for (int i = 0; i < workersStarted; ++i) {
     CloseHandle(workerThreads[i]);
   }
   workersStarted = 0;
+  ReleaseSRWLockExclusive(&workersLock);
 }
 
 SRWLOCK progressLock = SRWLOCK_INIT;
@@ -170,10 +189,25 @@ int processorsAvailable() {
 }
 
 // What the default handler gives a process that Ctrl+C, Ctrl+Break or closing the console ends,
-// once the first event's handler thread has gone.
+// once the workers on their way out and the first event's handler thread have gone. A worker
+// still at its work, or waiting to leave, is ended with the process, as any thread is.
 [[noreturn]] void endAsInterrupted() {
-  if (returningHandler != nullptr) {
-    WaitForSingleObject(returningHandler, ReturningHandlerPatienceMs);
+  AcquireSRWLockExclusive(&workersLock);
+  HANDLE leaving[MostWorkers];
+  DWORD count = 0;
+  for (int i = 0; i < workersStarted; ++i) {
+    if (workerLeaving[i]) {
+      leaving[count++] = workerThreads[i];
+    }
+  }
+  if (count > 0) {
+    WaitForMultipleObjects(count, leaving, TRUE, ReturningHandlerPatienceMs);
+  }
+  // The flag was set after the handler's thread was noted: read in this order, the note is seen.
+  interruption.load(std::memory_order_acquire);
+  const HANDLE handler = returningHandler.load(std::memory_order_acquire);
+  if (handler != nullptr) {
+    WaitForSingleObject(handler, ReturningHandlerPatienceMs);
   }
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }
@@ -191,7 +225,7 @@ DWORD WINAPI watchFlush(void*) {
     const ULONGLONG since = writeWaitingSince.load();
     if (since == 0) {
       CancelSynchronousIo(dialogueThread);
-    } else if (GetTickCount64() - std::max(since, interruptedAt) >=
+    } else if (GetTickCount64() - std::max(since, interruptedAt.load()) >=
                static_cast<ULONGLONG>(FlushPatienceMs)) {
       endAsInterrupted();
     }
@@ -209,11 +243,12 @@ BOOL WINAPI noteInterrupt(DWORD event) {
   }
   const bool closing =
       event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
-  if (!closing) {
-    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &returningHandler,
-                    SYNCHRONIZE, FALSE, 0);
+  HANDLE handler = nullptr;
+  if (!closing && DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(),
+                                  &handler, SYNCHRONIZE, FALSE, 0)) {
+    returningHandler.store(handler, std::memory_order_release);
   }
-  interruptedAt = GetTickCount64();
+  interruptedAt.store(GetTickCount64());
   interruption.store(static_cast<int>(event) + 1);
   SetEvent(interruptEvent);
   if (closing) {

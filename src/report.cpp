@@ -21,8 +21,11 @@ void reportFailure(std::string_view what, SystemError error) {
 }
 
 void reportRefusal(const Refusal& refusal) {
-  for (std::string_view piece : {texts::programPrefix, refusal.words.before, refusal.argument,
-                                 refusal.words.after, lineEnd(), texts::tryHelp, lineEnd()}) {
+  writeStandardError(texts::programPrefix);
+  for (std::string_view piece : refusal.pieces) {
+    writeStandardError(piece);
+  }
+  for (std::string_view piece : {lineEnd(), texts::tryHelp, lineEnd()}) {
     writeStandardError(piece);
   }
 }

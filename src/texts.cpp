@@ -25,7 +25,7 @@ const Text startingDeckHeader{
     "\x8E\x8E\x8D\x73\x91\x4F\x81\x46\n",
     "試行前：\n",
 };
-const Text trialHeader{
+const NumberedText trialHeader{
     "\n%d\x89\xF1\x96\xDA:\n",
     "\n%d回目:\n",
 };
@@ -49,9 +49,11 @@ const Text* const dialogue[8] = {
 namespace {
 
 // Plain ASCII, so that they read the same everywhere.
-constexpr std::string_view HelpUsage =
-    "Usage: deal-under [OPTION]...\n"
-    "  or:  deal-under M N    deal M cards N times, one deck a line, and exit\n"
+// The usage of the experiment's form follows the first line, from options.cpp, where its
+// operands are read.
+constexpr std::string_view HelpUsage = "Usage: deal-under [OPTION]...\n";
+
+constexpr std::string_view HelpAbout =
     "Deals a deck of m cards face down, one card onto the table and the next under\n"
     "the deck, for n trials, printing the deck after each; it asks for m and n.\n"
     "\n"
@@ -96,9 +98,10 @@ constexpr std::string_view VersionLines =
 }  // namespace
 
 const Text helpUsage{HelpUsage, HelpUsage};
+const Text helpAbout{HelpAbout, HelpAbout};
 const Text helpAfterOptions{HelpAfterOptions, HelpAfterOptions};
 const Text version{VersionLines, VersionLines};
 
-const Text periodTableSize{"%d ", "%d "};
+const NumberedText periodTableSize{"%d ", "%d "};
 
 }  // namespace texts

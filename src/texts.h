@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 // A fixed text of the program, in the Shift_JIS bytes it is held in and in the form shown where
@@ -7,6 +8,29 @@
 struct Text {
   std::string_view shiftJis;
   std::string_view utf8;
+};
+
+// The longest text that has a number filled in: it is filled in on the stack.
+inline constexpr std::size_t LongestNumberedText = 256;
+
+// Where a text refused below was made, the compiler stops here: this is no constant expression.
+inline void numberedTextNeedsOneSlotAndAtMost256Bytes() {}
+
+// A text with one slot, "%d", where a number goes, in each form. Only the compiler makes one, so
+// that a text without its slot, with two, or too long to fill in never reaches the writer.
+struct NumberedText : Text {
+  consteval NumberedText(std::string_view shiftJisForm, std::string_view utf8Form)
+      : Text{shiftJisForm, utf8Form} {
+    if (!fillable(shiftJisForm) || !fillable(utf8Form)) {
+      numberedTextNeedsOneSlotAndAtMost256Bytes();
+    }
+  }
+
+  static consteval bool fillable(std::string_view form) {
+    const std::size_t slot = form.find("%d");
+    return form.size() <= LongestNumberedText && slot != std::string_view::npos &&
+           form.find("%d", slot + 2) == std::string_view::npos;
+  }
 };
 
 // Every text the program writes, each named for its use, so that a change of wording touches
@@ -18,19 +42,20 @@ extern const Text banner;
 extern const Text cardCountPrompt;
 extern const Text trialCountPrompt;
 extern const Text startingDeckHeader;
-extern const Text trialHeader;  // "%d" stands for the trial number, counted from 1
+extern const NumberedText trialHeader;  // "%d" stands for the trial number, counted from 1
 extern const Text lineEnd;
 extern const Text notANumberNotice;
 extern const Text tooManyCardsNotice;
 extern const Text* const dialogue[8];
 
-// The help, around its list of options, and the version.
+// The help, around its usage of the operands and its list of options, and the version.
 extern const Text helpUsage;
+extern const Text helpAbout;
 extern const Text helpAfterOptions;
 extern const Text version;
 
 // A line of the period table: the size (its "%d"), then the period.
-extern const Text periodTableSize;
+extern const NumberedText periodTableSize;
 
 // Standard error: every line begins with the program's name; a refusal of the command line says
 // where help is, as GNU's tools do.
@@ -57,6 +82,12 @@ inline constexpr RefusalWords invalidCyclesDeckSize{"invalid deck size '",
                                                     "' for --cycles (from 1 to 100000)"};
 inline constexpr RefusalWords reversedRange{"reversed range '",
                                             "' for --period (the smaller size comes first)"};
+// Two runs asked for at once, each named as it was written: "cannot combine --period and
+// --cycles", "cannot combine --cycles and operands '5' '2'".
+inline constexpr std::string_view cannotCombine = "cannot combine ";
+inline constexpr std::string_view combinedWith = " and ";
+inline constexpr RefusalWords operandPair{"operands '", "' '"};
+inline constexpr std::string_view operandPairEnd = "'";
 
 // What a failure exit says failed; the system's words for why follow.
 inline constexpr std::string_view cannotWrite = "cannot write standard output";

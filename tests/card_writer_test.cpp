@@ -127,13 +127,10 @@ TEST(WritePlainCards, EveryCardOfTheLargestDeckAsPrintfWritesIt) {
 }
 
 TEST(WriteText, PutsTheNumberInPlaceOfItsSlot) {
-  const Text header{"\n%d\x89\xF1:\n", "\n%d回:\n"};
-  // Longer than the texts that are filled in one piece.
-  const std::string longLine(70, '=');
-  const std::string longForm = longLine + "\n%d\n" + longLine;
-  const Text longText{longForm, longForm};
+  const NumberedText header{"\n%d\x89\xF1:\n", "\n%d回:\n"};
+  const NumberedText slotAlone{"%d", "%d"};
   const struct {
-    const Text& text;
+    const NumberedText& text;
     std::int32_t number;
     Screen screen;
     std::string written;
@@ -142,7 +139,7 @@ TEST(WriteText, PutsTheNumberInPlaceOfItsSlot) {
       {header, 100000, Screen::shiftJisConsole, "\r\n100000\x89\xF1:\r\n"},
       {header, INT_MIN, Screen::utf8Console, "\r\n-2147483648回:\r\n"},
       {header, 7, Screen::utf8File, "\n7回:\n"},
-      {longText, -12, Screen::file, longLine + "\r\n-12\r\n" + longLine},
+      {slotAlone, INT_MAX, Screen::file, "2147483647"},
   };
   for (const auto& c : cases) {
     MemoryOutput memory;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,7 +88,7 @@ TEST(HeldOutput, ConsoleGathersUntilShown) {
   HeldOutput output = openHeldOutput(deviceFor(memory, Screen::shiftJisConsole));
   writeText(output, {"m = ", ""});
   writeCard(output, 3);
-  writeText(output, {"\n%d:\n", ""}, 2);
+  writeText(output, {"\n%d:\n", "\n%d:\n"}, 2);
   EXPECT_TRUE(memory.writes.empty());
   showGathered(output);
   EXPECT_EQ(memory.writes, (std::vector<std::string>{"m =     3\r\n2:\r\n"}));
@@ -111,6 +112,73 @@ TEST(HeldOutput, ConsoleGetsLargePiecesOfWholeWrites) {
   EXPECT_LE(memory.writes.size(), all.size() / (ScreenGatherSize - threeCharacters.size()) + 1);
   for (const std::string& write : memory.writes) {
     EXPECT_EQ(write.size() % threeCharacters.size(), 0u);
+  }
+}
+
+// Whether a write ends between two characters of its form, walked from its start: the first
+// write begins with a character, and so does each after one that ended between two.
+bool endsBetweenCharacters(std::string_view write, bool utf8) {
+  std::size_t at = 0;
+  while (at < write.size()) {
+    const auto lead = static_cast<unsigned char>(write[at]);
+    if (utf8) {
+      at += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    } else {
+      at += (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
+    }
+  }
+  return at == write.size();
+}
+
+// Pieces larger than the 512-byte hold and than the whole gather, among small ones, go out
+// whole and in order. At a screen only a piece larger than the gather is split, and then only
+// between two characters; the one that fits but finds the gather nearly full is not.
+TEST(HeldOutput, TakesPiecesLargerThanItHolds) {
+  const struct {
+    Screen screen;
+    std::string_view character;  // of the form written there; a Shift_JIS one ends in an 'J'
+    bool utf8;
+    std::string_view lineEnd;
+  } cases[] = {
+      {Screen::file, "\x83\x4A", false, "\r\n"},
+      {Screen::utf8File, "あ", true, "\n"},
+      {Screen::shiftJisConsole, "\x83\x4A", false, "\r\n"},
+      {Screen::utf8Console, "あ", true, "\r\n"},
+  };
+  for (const auto& c : cases) {
+    // One byte first, so that the characters do not line up with any edge of the gather.
+    std::string large = "a";
+    while (large.size() < 40000) {
+      large += large.size() % 1000 < 3 ? std::string_view("\n") : c.character;
+    }
+    const std::string fitting(ScreenGatherSize - 10, 'f');
+    const std::string pieces[] = {"m = ", large.substr(0, 20000), "xy", fitting, large, "z\n"};
+    MemoryOutput memory;
+    HeldOutput output = openHeldOutput(deviceFor(memory, c.screen));
+    std::string expected;
+    std::vector<std::size_t> pieceEnds;
+    for (const std::string& piece : pieces) {
+      writeText(output, {piece, piece});
+      for (char byte : piece) {
+        expected += byte == '\n' ? c.lineEnd : std::string_view(&byte, 1);
+      }
+      pieceEnds.push_back(expected.size());
+    }
+    writeOutHeld(output);
+    EXPECT_EQ(memory.delivered(), expected) << memory.writes.size() << " writes";
+    if (c.screen == Screen::file || c.screen == Screen::utf8File) {
+      continue;
+    }
+    // Every write but those inside the two large pieces ends where a piece ends.
+    std::size_t delivered = 0;
+    for (const std::string& write : memory.writes) {
+      EXPECT_TRUE(endsBetweenCharacters(write, c.utf8)) << delivered;
+      delivered += write.size();
+      const bool largeOnes = (delivered > pieceEnds[0] && delivered < pieceEnds[1]) ||
+                             (delivered > pieceEnds[3] && delivered < pieceEnds[4]);
+      EXPECT_TRUE(largeOnes || std::count(pieceEnds.begin(), pieceEnds.end(), delivered) == 1)
+          << delivered;
+    }
   }
 }
 

@@ -130,6 +130,7 @@ TEST(Refusals, SayWhyInGnuWordsThenEndWithStatusTwoHavingReadNothing) {
       {{"--cycles=1-5"}, "invalid deck size '1-5' for --cycles (from 1 to 100000)"},
       {{"--cycles", "100001", "--utf8"},
        "invalid deck size '100001' for --cycles (from 1 to 100000)"},
+      {{"--period", "52", "--cycles", "52"}, "cannot combine --period and --cycles"},
   };
   for (const auto& c : cases) {
     // An answer waits in the input pipe, where a refused program must leave it. Wine reads the

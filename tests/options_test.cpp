@@ -18,6 +18,7 @@ struct OptionsCase {
   bool withSizes = false;
   std::int32_t cardCount = 0;
   std::int32_t trialCount = 0;
+  std::int32_t cyclesDeck = 0;
 };
 
 std::string argumentsOf(const OptionsCase& c) {
@@ -35,20 +36,24 @@ void expectRead(const OptionsCase& c) {
   const std::string given = argumentsOf(c);
   EXPECT_EQ(options.action, c.action) << given;
   if (c.action == Action::refuse) {
-    const Refusal& r = options.refusal;
-    EXPECT_EQ(std::string(r.words.before) + std::string(r.argument) + std::string(r.words.after),
-              c.refusal)
-        << given;
+    std::string refusal;
+    for (std::string_view piece : options.refusal.pieces) {
+      refusal += piece;
+    }
+    EXPECT_EQ(refusal, c.refusal) << given;
     return;
   }
   if (c.action == Action::help || c.action == Action::version) {
     return;
   }
   EXPECT_EQ(options.form, c.form) << given;
-  if (c.action == Action::periods || c.action == Action::cycles) {
+  if (c.action == Action::periods) {
     EXPECT_EQ(options.firstDeck, c.firstDeck) << given;
     EXPECT_EQ(options.lastDeck, c.lastDeck) << given;
     EXPECT_EQ(options.withSizes, c.withSizes) << given;
+  }
+  if (c.action == Action::cycles) {
+    EXPECT_EQ(options.cyclesDeck, c.cyclesDeck) << given;
   }
   if (c.action == Action::experiment) {
     EXPECT_EQ(options.cardCount, c.cardCount) << given;
@@ -156,17 +161,19 @@ TEST(ReadOptions, TakesADeckSizeOrARangeForPeriod) {
 
 // The cycles' lines end as this system's text files end them, asked for Linux text or not.
 TEST(ReadOptions, TakesADeckSizeForCycles) {
-  const TextForm native = TextForm::nativeLines;
+  const auto cycles = [](std::vector<const char*> arguments, std::int32_t size) {
+    return OptionsCase{arguments, Action::cycles, "", TextForm::nativeLines, 0, 0, false, 0, 0,
+                       size};
+  };
   const OptionsCase cases[] = {
-      {{"--cycles", "52"}, Action::cycles, "", native, 52, 52},
-      {{"--cycles=5"}, Action::cycles, "", native, 5, 5},
-      {{"--c", "007"}, Action::cycles, "", native, 7, 7},
-      {{"--cycles", "+1"}, Action::cycles, "", native, 1, 1},
-      {{"--cycles", "100000"}, Action::cycles, "", native, 100000, 100000},
-      {{"--utf8", "--cycles", "52"}, Action::cycles, "", native, 52, 52},
-      {{"--cycles", "52", "--utf8"}, Action::cycles, "", native, 52, 52},
-      {{"--period", "1-10", "--cycles", "5"}, Action::cycles, "", native, 5, 5},
-      {{"--cycles", "5", "--period", "1-10"}, Action::periods, "", native, 1, 10, true},
+      cycles({"--cycles", "52"}, 52),
+      cycles({"--cycles=5"}, 5),
+      cycles({"--c", "007"}, 7),
+      cycles({"--cycles", "+1"}, 1),
+      cycles({"--cycles", "100000"}, 100000),
+      cycles({"--utf8", "--cycles", "52"}, 52),
+      cycles({"--cycles", "52", "--utf8"}, 52),
+      cycles({"--cycles", "5", "--cycles", "9"}, 9),
       {{"--cycles"}, Action::refuse, "option '--cycles' requires an argument"},
       {{"--cycles", "5", "x"}, Action::refuse, "extra operand 'x'"},
       {{"--cycles", "5", "--help"}, Action::help},
@@ -179,6 +186,66 @@ TEST(ReadOptions, TakesADeckSizeForCycles) {
     expectRead({{"--cycles", bad},
                 Action::refuse,
                 std::string("invalid deck size '") + bad + "' for --cycles (from 1 to 100000)"});
+  }
+}
+
+// The periods, the cycles and the experiment are each a whole run: any two of them, in either
+// order, are refused, named as they were written (an option before the operands). Help and the
+// version, read at once wherever they stand, win over that; so do an unknown option and a value
+// an option cannot take, which are refused as soon as they are met.
+TEST(ReadOptions, RefusesTwoRunsAskedForAtOnce) {
+  const struct {
+    std::vector<const char*> arguments;
+    Action action;
+    std::string named;
+  } runs[] = {
+      {{"--period", "52"}, Action::periods, "--period"},
+      {{"--per=1-9"}, Action::periods, "--per"},
+      {{"--cycles", "5"}, Action::cycles, "--cycles"},
+      {{"--c=5"}, Action::cycles, "--c"},
+      {{"5", "2"}, Action::experiment, "operands '5' '2'"},
+  };
+  for (const auto& first : runs) {
+    for (const auto& second : runs) {
+      if (first.action == second.action) {
+        continue;
+      }
+      std::vector<const char*> both = first.arguments;
+      both.insert(both.end(), second.arguments.begin(), second.arguments.end());
+      const bool operandsFirst = first.action == Action::experiment;
+      expectRead({both, Action::refuse,
+                  "cannot combine " + (operandsFirst ? second.named : first.named) + " and " +
+                      (operandsFirst ? first.named : second.named)});
+      for (const char* answered : {"--help", "-h", "/?", "--version"}) {
+        std::vector<const char*> asked = both;
+        asked.insert(asked.begin(), answered);
+        const Action answer = answered[2] == 'v' ? Action::version : Action::help;
+        expectRead({asked, answer});
+        asked.erase(asked.begin());
+        asked.push_back(answered);
+        expectRead({asked, answer});
+      }
+      std::vector<const char*> unknown = both;
+      unknown.push_back("--bogus");
+      expectRead({unknown, Action::refuse, "unrecognized option '--bogus'"});
+    }
+  }
+  const OptionsCase cases[] = {
+      {{"--period", "5", "--cycles", "6", "--period", "7", "--cycles", "8"},
+       Action::refuse,
+       "cannot combine --period and --cycles"},
+      {{"--cycles", "6", "--period", "7", "5", "2"},
+       Action::refuse,
+       "cannot combine --cycles and --period"},
+      {{"--period", "5", "--cycles", "0"},
+       Action::refuse,
+       "invalid deck size '0' for --cycles (from 1 to 100000)"},
+      {{"--cycles", "5", "--period", "5", "--period"},
+       Action::refuse,
+       "option '--period' requires an argument"},
+  };
+  for (const OptionsCase& c : cases) {
+    expectRead(c);
   }
 }
 
@@ -201,7 +268,7 @@ TEST(ReadOptions, TakesTheNumbersOfCardsAndTrialsAsOperands) {
       experiment({"--", "5", "2"}, 5, 2),
       {{"5", "2", "--help"}, Action::help},
       {{"-1", "2"}, Action::refuse, "invalid option -- '1'"},
-      {{"--period", "5", "5", "2"}, Action::refuse, "extra operand '5'"},
+      {{"--period", "5", "5", "2", "1"}, Action::refuse, "extra operand '5'"},
       {{"5", "2", "--bogus"}, Action::refuse, "unrecognized option '--bogus'"},
   };
   for (const OptionsCase& c : cases) {
