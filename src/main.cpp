@@ -45,7 +45,7 @@ int runAsked(const Options& options, TypedInput& input, HeldOutput& output,
              const InterruptFlag& interrupt) {
   if (options.action == Action::periods) {
     writePeriods(output, options.firstDeck, options.lastDeck, options.withSizes, interrupt,
-                 systemWorkers());
+                 systemThreadServices());
   } else if (options.action == Action::cycles) {
     writeCycles(output, options.firstDeck, interrupt);
   } else if (options.action == Action::experiment) {

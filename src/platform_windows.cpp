@@ -112,17 +112,15 @@ bool startHelperThread(LPTHREAD_START_ROUTINE routine) {
 // before it goes on to end the process, so that none is still starting or ending then.
 HANDLE workerThreads[MostWorkers];
 int workersStarted = 0;
-void (*workerTask)(void* context) = nullptr;
-void* workerContext = nullptr;
+void (*workerTask)() = nullptr;
 
 DWORD WINAPI runWorker(void*) {
-  workerTask(workerContext);
+  workerTask();
   return 0;
 }
 
-int startWorkers(int count, void (*work)(void* context), void* context, std::size_t stackBytes) {
+int startWorkers(int count, void (*work)(), std::size_t stackBytes) {
   workerTask = work;
-  workerContext = context;
   workersStarted = 0;
   while (workersStarted < std::min(count, MostWorkers)) {
     const HANDLE thread = startThread(runWorker, stackBytes);
@@ -468,7 +466,7 @@ const InterruptFlag& catchInterrupts() {
   return interruption;
 }
 
-Workers systemWorkers() {
+ThreadServices systemThreadServices() {
   return {processorsAvailable, startWorkers, waitForWorkers, waitForProgress, announceProgress};
 }
 

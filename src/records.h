@@ -11,7 +11,7 @@
 // and the period. The periods are worked out on as many of the workers as the range gives work
 // to, all gone by the time it returns. False when the interrupt came before the last line.
 bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
-                  const InterruptFlag& interrupt, const Workers& workers);
+                  const InterruptFlag& interrupt, const ThreadServices& workers);
 
 // Writes the cycles of the trial on m cards (1 <= m <= DeckCapacity), one line each: the
 // positions, counted from 1 at the top, that a card passes through in successive trials, from the

@@ -95,6 +95,21 @@ TEST(HeldOutput, ConsoleGathersUntilShown) {
   EXPECT_EQ(memory.writes.size(), 1u);
 }
 
+// At a terminal the gathered bytes go out only when the next piece does not fit: a piece that
+// fills the gathering exactly stays with it.
+TEST(HeldOutput, ConsoleWritesOnlyWhenTheNextPieceDoesNotFit) {
+  MemoryOutput memory;
+  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::shiftJisConsole));
+  const std::string most(ScreenGatherSize - 3, 'x');
+  writeText(output, {most, ""});
+  writeText(output, {"abc", ""});  // exactly full: still gathered
+  EXPECT_TRUE(memory.writes.empty());
+  writeText(output, {"d", ""});
+  EXPECT_EQ(memory.writes, (std::vector<std::string>{most + "abc"}));
+  writeOutHeld(output);
+  EXPECT_EQ(memory.writes.back(), "d");
+}
+
 // Large pieces, each ending between two formatted writes: a double-byte character is never
 // split between two console writes.
 TEST(HeldOutput, ConsoleGetsLargePiecesOfWholeWrites) {
