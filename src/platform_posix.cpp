@@ -319,8 +319,10 @@ std::size_t describeSystemError(SystemError error, char* words, std::size_t capa
   return length;
 }
 
-// If even this write fails, nothing is left to tell.
+// If even this write fails, nothing is left to tell. A reader of standard error that has gone
+// must not change how the program ends: the line says why it ends, not whether.
 void writeStandardError(std::string_view text) {
+  setAction(SIGPIPE, SIG_IGN);
   while (!text.empty()) {
     const ssize_t put = write(STDERR_FILENO, text.data(), text.size());
     if (put > 0) {

@@ -11,8 +11,9 @@
 #include <cstdlib>
 #include <string>
 
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
-#include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -26,6 +27,44 @@ long long writeCalls(pid_t pid) {
   const std::string io = contentsOf("/proc/" + std::to_string(pid) + "/io");
   const std::size_t at = io.find("syscw: ");
   return at == std::string::npos ? -1 : std::atoll(io.c_str() + at + 7);
+}
+
+// Leaves the process the first `count` of the processors it may run on, as `taskset` does.
+void limitProcessors(int count) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  sched_getaffinity(0, sizeof allowed, &allowed);
+  cpu_set_t kept;
+  CPU_ZERO(&kept);
+  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu) {
+    if (CPU_ISSET(cpu, &allowed)) {
+      CPU_SET(cpu, &kept);
+      ++taken;
+    }
+  }
+  sched_setaffinity(0, sizeof kept, &kept);
+}
+
+// How many threads the process has, as /proc lists them.
+int threadsOf(pid_t pid) {
+  const std::string status = contentsOf("/proc/" + std::to_string(pid) + "/status");
+  const std::size_t at = status.find("\nThreads:");
+  return at == std::string::npos ? -1 : std::atoi(status.c_str() + at + 9);
+}
+
+void errorsIntoAFullDisk() {
+  const int full = open("/dev/full", O_WRONLY);
+  dup2(full, STDERR_FILENO);
+  close(full);
+}
+
+void errorsIntoAClosedPipe() {
+  int ends[2];
+  if (pipe(ends) == 0) {
+    dup2(ends[1], STDERR_FILENO);
+    close(ends[0]);
+    close(ends[1]);
+  }
 }
 
 // Waiting for room, the program sleeps until the system says there is some: it neither spins nor
@@ -118,6 +157,50 @@ TEST(PosixStreams, AWriteThatTakesNothingOrAFailedCloseEndsWithStatusOne) {
     const int status = run.waitOrKill();
     EXPECT_TRUE(exitedWith(status, 1)) << c.failure << ": " << status;
     EXPECT_EQ(run.errors(), "deal-under: " + c.failure + "\n");
+  }
+}
+
+// Closing a file, the system may be interrupted by a signal after the descriptor is gone
+// (EINTR): the output arrived all the same, and the run ends as it would have.
+TEST(PosixStreams, AnInterruptedCloseIsNoFailure) {
+  if (!runsNatively()) {
+    GTEST_SKIP() << "the faults are preloaded into a program that runs natively";
+  }
+  const Finished finished =
+      runToTheEnd({.typed = "5 2\n", .prepare = [] { preloadOutputFault("close-interrupted"); }});
+  EXPECT_EQ(finished.output, fiveCardsTwoTrials);
+  EXPECT_EQ(finished.errors, "");
+  EXPECT_TRUE(exitedWith(finished.status, 0)) << howItEnded(finished.status);
+}
+
+// A line on standard error that cannot be written is given up after one try: the program ends
+// with the status it would have had, neither kept trying nor ended by SIGPIPE. Kept trying, it
+// would spin, which its processor time shows.
+TEST(PosixStreams, AFailingStandardErrorLeavesTheStatusAsItWas) {
+  const struct {
+    Arguments arguments;
+    const char* outputPath;
+    void (*prepare)();
+    int status;
+  } cases[] = {
+      {{"--bogus"}, nullptr, errorsIntoAFullDisk, 2},
+      {{"--bogus"}, nullptr, errorsIntoAClosedPipe, 2},
+      {{}, "/dev/full", errorsIntoAFullDisk, 1},
+      {{}, "/dev/full", errorsIntoAClosedPipe, 1},
+  };
+  for (const auto& c : cases) {
+    const std::string row = std::string(c.arguments.empty() ? "a full disk" : "--bogus") +
+                            (c.prepare == errorsIntoAFullDisk ? ", errors into /dev/full"
+                                                              : ", errors into a closed pipe");
+    Process run({.typed = "5 2\n",
+                 .output = c.outputPath != nullptr ? Output::path : Output::file,
+                 .outputPath = c.outputPath,
+                 .arguments = c.arguments,
+                 .prepare = c.prepare});
+    ASSERT_TRUE(run.started()) << run.problem;
+    long long usedMs = 0;
+    const int status = waitWithinProcessorTime(run, 1000, usedMs);
+    EXPECT_TRUE(exitedWith(status, c.status)) << row << ": " << howItEnded(status);
   }
 }
 
@@ -287,6 +370,29 @@ TEST(PosixInterrupts, AReaderThatLeavesDuringTheFlushLeavesTheEndToTheInterrupt)
   }
 }
 
+// A hangup that `nohup` made the program ignore stays ignored while it writes out what it held
+// after another interrupt: the hangup comes during that flush, once the first interrupt's handler
+// has run (it no longer catches SIGTERM). It is sent while the program is stopped, so that the
+// flush is still under way; ignored, it is dropped at once rather than left pending.
+TEST(PosixInterrupts, AnIgnoredHangupStaysIgnoredDuringTheFlush) {
+  Launch launch = blockedWriting;
+  launch.prepare = [] { std::signal(SIGHUP, SIG_IGN); };
+  Process run(launch);
+  ASSERT_TRUE(run.started()) << run.problem;
+  ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
+  kill(run.pid, SIGTERM);
+  ASSERT_TRUE(waitUntil([&] { return !holds(signalsOf(run.pid).caught, SIGTERM); }));
+  stop(run.pid);
+  ASSERT_EQ(activityOf(run.pid).state, 'T') << "the flush ended before the hangup";
+  kill(run.pid, SIGHUP);
+  EXPECT_FALSE(holds(signalsOf(run.pid).pending, SIGHUP));
+  kill(run.pid, SIGCONT);
+  std::string seen;
+  EXPECT_TRUE(readToEnd(run.output, seen));
+  const int status = run.waitOrKill();
+  EXPECT_TRUE(endedBySignal(status, SIGTERM)) << howItEnded(status);
+}
+
 // The flush gives up on a write that takes nothing at the second tick of its watch, which ticks
 // once a second from the interrupt on. The ticks are counted as they come: the program is kept
 // stopped, so that each waits pending until the test lets it in. Once it has taken the second,
@@ -356,27 +462,64 @@ TEST(PosixInterrupts, EndAWriteThatNobodyTakesWhateverSignalsTheParentBlocked) {
   EXPECT_TRUE(endedBy(status, SIGTERM)) << howItEnded(status);
 }
 
-// A failed write ends the table at once: the sizes after it are not worked out for nothing. The
-// whole table takes the processor some eight seconds natively (more under an emulator); the
-// first write fails after 512 bytes, some fifty sizes in. The verdict is the program's own
-// processor time, which a busy machine does not stretch; a second is more than a hundred times
-// what the failing run takes, and an eighth of the whole table.
-TEST(PosixPeriods, AFailedWriteEndsTheTableAtOnce) {
-  Process run(
-      {.output = Output::path, .outputPath = "/dev/full", .arguments = {"--period", "1-100000"}});
-  ASSERT_TRUE(run.started()) << run.problem;
-  int status = 0;
-  rusage used{};
-  ASSERT_EQ(wait4(run.pid, &status, 0, &used), run.pid);
-  run.pid = -1;
-  EXPECT_TRUE(exitedWith(status, 1)) << howItEnded(status);
-  EXPECT_TRUE(toldOneFailure(run.errors(), "cannot write standard output")) << run.errors();
-  const timeval cpu = [&] {
-    timeval sum{};
-    timeradd(&used.ru_utime, &used.ru_stime, &sum);
-    return sum;
-  }();
-  EXPECT_LT(cpu.tv_sec, 1) << cpu.tv_sec << " s of processor time";
+// A failed write ends the work at once: the trials or sizes after it are not worked out for
+// nothing. Each run would take the processor for minutes to hours (the whole table some eight
+// seconds natively, more under an emulator); the first write fails after 512 bytes. The verdict is
+// the program's own processor time, which a busy machine does not stretch: a second is more than a
+// hundred times what a failing run takes.
+TEST(PosixStreams, AFailedWriteEndsTheWorkAtOnce) {
+  const struct {
+    std::string typed;
+    Arguments arguments;
+  } cases[] = {
+      {"20000 100000\n", {}},
+      {"", {"20000", "100000"}},
+      {"", {"--period", "1-100000"}},
+  };
+  for (const auto& c : cases) {
+    const std::string row = c.typed + (c.arguments.empty() ? "" : c.arguments[0]);
+    Process run({.typed = c.typed,
+                 .output = Output::path,
+                 .outputPath = "/dev/full",
+                 .arguments = c.arguments});
+    ASSERT_TRUE(run.started()) << run.problem;
+    long long usedMs = 0;
+    const int status = waitWithinProcessorTime(run, 1000, usedMs);
+    EXPECT_TRUE(exitedWith(status, 1)) << row << ": " << howItEnded(status);
+    EXPECT_TRUE(toldOneFailure(run.errors(), "cannot write standard output")) << run.errors();
+    EXPECT_LT(usedMs, 1000) << row << ": " << usedMs << " ms of processor time";
+  }
+}
+
+// The period table starts no more workers than it may: none on one processor, at most k on k.
+// Counted in the program's threads while it waits on a full pipe, its workers waiting for it.
+TEST(PosixPeriods, StartsNoMoreWorkersThanProcessors) {
+  if (!runsNatively()) {
+    GTEST_SKIP() << "an emulator has threads of its own";
+  }
+  cpu_set_t machine;
+  CPU_ZERO(&machine);
+  sched_getaffinity(0, sizeof machine, &machine);
+  const struct {
+    void (*prepare)();
+    int processors;
+  } cases[] = {
+      {[] { limitProcessors(1); }, 1},
+      {[] { limitProcessors(2); }, 2},
+  };
+  for (const auto& c : cases) {
+    if (CPU_COUNT(&machine) < c.processors) {
+      continue;
+    }
+    Process run(
+        {.output = Output::pipe, .arguments = {"--period", "1-100000"}, .prepare = c.prepare});
+    ASSERT_TRUE(run.started()) << run.problem;
+    ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
+    const int threads = threadsOf(run.pid);
+    EXPECT_GE(threads, 1);
+    EXPECT_LE(threads, c.processors == 1 ? 1 : c.processors + 1)
+        << "on " << c.processors << " processors";
+  }
 }
 
 TEST(PosixTerminal, CtrlCEndsTheProgramBySigint) {
