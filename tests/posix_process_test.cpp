@@ -563,6 +563,22 @@ TEST(PosixTerminal, HelpEndsItsLinesInLineFeedsAsLinuxDoes) {
   }
 }
 
+// At a terminal --utf8 changes nothing: the terminal gets the same bytes with it as without,
+// line ends included (which it turns into its own).
+TEST(PosixTerminal, Utf8ChangesNothingThere) {
+  std::string shown[2];
+  const Arguments asked[] = {{}, {"--utf8"}};
+  for (int i = 0; i < 2; ++i) {
+    TerminalSession session({.typed = "5 2\n", .output = Output::terminal, .arguments = asked[i]});
+    ASSERT_TRUE(session.started()) << session.problem;
+    readToEnd(session.terminal, session.seen);
+    EXPECT_TRUE(exitedWith(session.wait(), 0));
+    shown[i] = session.seen;
+  }
+  EXPECT_NE(shown[0].find("カード枚数：m = "), std::string::npos) << shown[0];
+  EXPECT_EQ(shown[1], shown[0]);
+}
+
 // As a shell with job control starts `deal-under &` at a terminal set to `stty tostop`: the
 // program is in a background process group, which the terminal stops when it writes. A process
 // in the session, of another group, stays in the foreground, and a child of it in the program's
