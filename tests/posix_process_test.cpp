@@ -375,6 +375,9 @@ TEST(PosixInterrupts, AReaderThatLeavesDuringTheFlushLeavesTheEndToTheInterrupt)
 // has run (it no longer catches SIGTERM). It is sent while the program is stopped, so that the
 // flush is still under way; ignored, it is dropped at once rather than left pending.
 TEST(PosixInterrupts, AnIgnoredHangupStaysIgnoredDuringTheFlush) {
+  if (!runsNatively()) {
+    GTEST_SKIP() << "only a program run natively shows which signals it catches";
+  }
   Launch launch = blockedWriting;
   launch.prepare = [] { std::signal(SIGHUP, SIG_IGN); };
   Process run(launch);
