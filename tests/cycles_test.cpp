@@ -14,6 +14,7 @@
 #include "memory_devices.h"
 #include "period.h"
 #include "records.h"
+#include "written_texts.h"
 
 namespace {
 
@@ -134,23 +135,9 @@ const std::string fiftyTwoCards =
     "12\n"
     "35\n";
 
-std::string withCrLf(const std::string& lines) {
-  std::string translated;
-  for (const char c : lines) {
-    if (c == '\n') {
-      translated += '\r';
-    }
-    translated += c;
-  }
-  return translated;
-}
-
 std::string cyclesWritten(std::int32_t m, Screen screen) {
-  MemoryOutput memory;
-  HeldOutput output = openHeldOutput(deviceFor(memory, screen));
-  EXPECT_TRUE(writeCycles(output, m, noInterrupt));
-  writeOutHeld(output);
-  return memory.delivered();
+  return writtenBy(screen,
+                   [&](HeldOutput& output) { EXPECT_TRUE(writeCycles(output, m, noInterrupt)); });
 }
 
 TEST(WriteCycles, WritesOneLinePerCycle) {

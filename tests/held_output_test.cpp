@@ -13,11 +13,7 @@
 namespace {
 
 std::string textAsWritten(Screen screen, const Text& text) {
-  MemoryOutput memory;
-  HeldOutput output = openHeldOutput(deviceFor(memory, screen));
-  writeText(output, text);
-  writeOutHeld(output);
-  return memory.delivered();
+  return writtenBy(screen, [&](HeldOutput& output) { writeText(output, text); });
 }
 
 // Except where Linux text was asked for.

@@ -19,14 +19,7 @@ namespace {
 // Lines as the system the program was built for ends them in its own text files: the Windows
 // build's end in CR LF.
 std::string nativeLines(std::string_view text) {
-  std::string lines;
-  for (char c : text) {
-    if (c == '\n' && runsUnderWine()) {
-      lines += '\r';
-    }
-    lines += c;
-  }
-  return lines;
+  return runsUnderWine() ? withCrLf(text) : std::string(text);
 }
 
 // A failure's line as the system's own tools write one: the cause in the system's words, without

@@ -251,12 +251,11 @@ ThreadServices threads() {
 const ThreadServices oneThread = threads<1>();
 
 std::string tableAsWritten(std::int32_t first, std::int32_t last, const ThreadServices& workers) {
-  MemoryOutput memory;
-  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::utf8File));
-  EXPECT_TRUE(writePeriods(output, first, last, true, noInterrupt, workers));
-  writeOutHeld(output);
+  const std::string written = writtenBy(Screen::utf8File, [&](HeldOutput& output) {
+    EXPECT_TRUE(writePeriods(output, first, last, true, noInterrupt, workers));
+  });
   EXPECT_TRUE(workerThreads.empty()) << "the workers were not waited for";
-  return memory.delivered();
+  return written;
 }
 
 struct TableCase {

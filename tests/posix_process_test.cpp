@@ -91,10 +91,7 @@ TEST(PosixStreams, WaitsForANonBlockingOutputToDrain) {
 TEST(PosixStreams, GoesOnWithTheRestOfAWriteThatATerminalTookInPart) {
   const std::string answers = "3000 12\n";
   const Finished intoAFile = runToTheEnd({.typed = answers});
-  std::string screen = asLinuxText(intoAFile.output);
-  for (std::size_t at = 0; (at = screen.find('\n', at)) != std::string::npos; at += 2) {
-    screen.insert(at, "\r");
-  }
+  const std::string screen = withCrLf(asLinuxText(intoAFile.output));
   TerminalSession session({.typed = answers, .output = Output::terminal, .prepare = [] {
                              termios mode{};
                              tcgetattr(STDOUT_FILENO, &mode);
