@@ -144,7 +144,7 @@ TEST(Interrupts, ASecondEndsTheProgramAtOnce) {
     } else {
       ASSERT_TRUE(waitUntil([&] { return !holds(signalsOf(run.pid).caught, signal); }));
       kill(run.pid, SIGSTOP);
-      ASSERT_TRUE(waitUntil([&] { return activityOf(run.pid).state == 'T'; }));
+      ASSERT_TRUE(waitUntil([&] { return activityOf(run.pid).state == 'T'; })) << signal;
       kill(run.pid, signal);
       const std::size_t held = bytesIn(run.output);
       kill(run.pid, SIGCONT);

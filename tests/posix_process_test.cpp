@@ -239,10 +239,7 @@ TEST(PosixSignals, InterruptMidDealEndsPromptlyWithWhatWasWritten) {
   ASSERT_TRUE(run.started()) << run.problem;
   // Once the file holds all of the starting deck but the 512 bytes still held, the first trial
   // is under way.
-  for (int waited = 0; run.written().size() + 512 < startingDeck.size(); ++waited) {
-    ASSERT_LT(waited, PatienceMs);
-    usleep(1000);
-  }
+  ASSERT_TRUE(waitUntil([&] { return run.written().size() + 512 >= startingDeck.size(); }));
   kill(run.pid, SIGTERM);
   const int status = run.wait();
   EXPECT_TRUE(endedBySignal(status, SIGTERM)) << status;
@@ -316,11 +313,9 @@ TEST_F(PosixLimits, StackHardLimitTooSmallEndsBeforeAnyOutput) {
 
 // Stopped, the program takes the signals sent to it only once it goes on, all together and the
 // lower-numbered first, whatever the time between them.
-void stop(pid_t pid) {
+bool stop(pid_t pid) {
   kill(pid, SIGSTOP);
-  for (int waited = 0; activityOf(pid).state != 'T' && waited < PatienceMs; waited += 10) {
-    usleep(10 * 1000);
-  }
+  return waitUntil([&] { return activityOf(pid).state == 'T'; });
 }
 
 // While the first interrupt's flush waits on an output that takes nothing, a second one of
@@ -336,7 +331,7 @@ TEST(PosixInterrupts, ASecondOfAnotherKindEndsTheProgramByItself) {
     Process run(blockedWriting);
     ASSERT_TRUE(run.started()) << run.problem;
     ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
-    stop(run.pid);
+    ASSERT_TRUE(stop(run.pid));
     kill(run.pid, c.first);
     kill(run.pid, c.second);
     const std::size_t held = bytesIn(run.output);
@@ -358,7 +353,7 @@ TEST(PosixInterrupts, AReaderThatLeavesDuringTheFlushLeavesTheEndToTheInterrupt)
     Process run(blockedWriting);
     ASSERT_TRUE(run.started()) << run.problem;
     ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
-    stop(run.pid);
+    ASSERT_TRUE(stop(run.pid));
     kill(run.pid, signal);
     run.stopReading();
     kill(run.pid, SIGCONT);
@@ -382,8 +377,7 @@ TEST(PosixInterrupts, AnIgnoredHangupStaysIgnoredDuringTheFlush) {
   ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
   kill(run.pid, SIGTERM);
   ASSERT_TRUE(waitUntil([&] { return !holds(signalsOf(run.pid).caught, SIGTERM); }));
-  stop(run.pid);
-  ASSERT_EQ(activityOf(run.pid).state, 'T') << "the flush ended before the hangup";
+  ASSERT_TRUE(stop(run.pid)) << "the flush ended before the hangup";
   kill(run.pid, SIGHUP);
   EXPECT_FALSE(holds(signalsOf(run.pid).pending, SIGHUP));
   kill(run.pid, SIGCONT);
@@ -428,12 +422,8 @@ TEST(PosixInterrupts, GivesUpTheFlushAtTheSecondTickOfItsWatch) {
   int ticks = 0;
   while (!gone && ticks < 2) {
     kill(run.pid, SIGSTOP);
-    bool ticked = false;
-    for (int waited = 0; !ticked && waited < PatienceMs; waited += 10) {
-      ticked = holds(signalsOf(run.pid).pending, SIGALRM);
-      usleep(10 * 1000);
-    }
-    ASSERT_TRUE(ticked) << "no tick of the flush watch after " << ticks;
+    ASSERT_TRUE(waitUntil([&] { return holds(signalsOf(run.pid).pending, SIGALRM); }))
+        << "no tick of the flush watch after " << ticks;
     ++ticks;
     kill(run.pid, SIGCONT);
     ASSERT_TRUE(tookSignal(run.pid, SIGALRM));
@@ -627,12 +617,8 @@ TEST(PosixTerminal, AnInterruptedBackgroundJobWritesOutWhatItHolds) {
   TerminalSession session(
       {.input = Input::pipe, .output = Output::terminal, .prepare = runInTheBackgroundWithTostop});
   ASSERT_TRUE(session.started()) << session.problem;
-  bool stopped = false;
-  for (int waited = 0; !stopped && waited < PatienceMs; waited += 10) {
-    stopped = activityOf(session.pid).state == 'T';
-    usleep(10 * 1000);
-  }
-  ASSERT_TRUE(stopped) << "the terminal did not stop the program for writing";
+  ASSERT_TRUE(waitUntil([&] { return activityOf(session.pid).state == 'T'; }))
+      << "the terminal did not stop the program for writing";
   kill(session.pid, SIGTERM);
   kill(-session.pid, SIGCONT);
   EXPECT_TRUE(session.shows("Ctrl+Cで終了します")) << session.screenTail();
