@@ -74,10 +74,16 @@ TEST(TrialCycles, AreWhereDealtTrialsTakeTheCards) {
   }
 }
 
+// Every piece size up to 40, each into a buffer of exactly its size, so that the sanitizer
+// build sees a position read past it; among the cycles of these decks many are a whole number
+// of pieces long, so that the last piece of a cycle is full.
 TEST(TrialCycles, ReadInAnyPiecesAreTheSame) {
   for (const std::int32_t m : {5, 52, 1000, 99963}) {
     const std::vector<Cycle> whole = readCycles(m);
-    for (const std::int32_t piece : {1, 2, 3, 255, 256}) {
+    for (std::int32_t piece = 1; piece <= 40; ++piece) {
+      EXPECT_TRUE(readCycles(m, piece) == whole) << "m = " << m << ", pieces of " << piece;
+    }
+    for (const std::int32_t piece : {255, 256}) {
       EXPECT_TRUE(readCycles(m, piece) == whole) << "m = " << m << ", pieces of " << piece;
     }
   }
