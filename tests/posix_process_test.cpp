@@ -435,6 +435,73 @@ TEST(PosixInterrupts, GivesUpTheFlushAtTheSecondTickOfItsWatch) {
   EXPECT_GE(took, std::chrono::milliseconds(1500)) << "ended at the first tick";
 }
 
+// The flush's patience counts from the last byte the output took, not from the interrupt: a slow
+// reader that takes a piece at each tick of the watch is not given up, however many ticks pass.
+// The output is a terminal, whose large writes it takes in part; at each tick the program is
+// stopped and the test reads a piece. The program ends by the interrupt once it has written all
+// it held, which ends where it stopped: after a trial's header, or after a slice of 256 cards
+// (or the deck's last card). Given up, it would end wherever its write was cut short.
+TEST(PosixInterrupts, KeepsFlushingToAReaderThatKeepsTaking) {
+  const std::string screen = withCrLf(asLinuxText(runToTheEnd({.typed = "50000 2\n"}).output));
+  // A run whose flush the terminal took in fewer than three ticks tells nothing, and is tried
+  // again.
+  for (int attempt = 0, ticks = 0; attempt < 5 && ticks < 3; ++attempt) {
+    TerminalSession session({.typed = "50000 2\n", .output = Output::terminal, .prepare = [] {
+                               termios mode{};
+                               tcgetattr(STDOUT_FILENO, &mode);
+                               mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+                               tcsetattr(STDOUT_FILENO, TCSANOW, &mode);
+                             }});
+    ASSERT_TRUE(session.started()) << session.problem;
+    ASSERT_TRUE(staysAsleep(session.pid));
+    const auto takePiece = [&] {
+      char piece[1024];
+      const ssize_t got = read(session.terminal, piece, sizeof piece);
+      session.seen.append(piece, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+      return got > 0;
+    };
+    // The terminal takes the first large write nearly whole; a piece at a time is read until it
+    // ends, so that the next, as large, meets a full terminal and waits with most of it held.
+    const long long writtenBefore = activityOf(session.pid).bytesWritten;
+    while (activityOf(session.pid).bytesWritten == writtenBefore) {
+      ASSERT_TRUE(takePiece());
+      ASSERT_TRUE(staysAsleep(session.pid));
+    }
+    kill(session.pid, SIGTERM);
+    ASSERT_TRUE(tookSignal(session.pid, SIGTERM));
+    // Whether the program has ended, leaving it to be waited for.
+    const auto ended = [&] {
+      siginfo_t info{};
+      return waitid(P_PID, static_cast<id_t>(session.pid), &info, WEXITED | WNOHANG | WNOWAIT) ==
+                 0 &&
+             info.si_pid == session.pid;
+    };
+    ticks = 0;
+    while (ticks < 4 && !ended()) {
+      ASSERT_TRUE(stop(session.pid));
+      if (!waitUntil([&] { return holds(signalsOf(session.pid).pending, SIGALRM); })) {
+        break;  // ended meanwhile
+      }
+      ++ticks;
+      ASSERT_TRUE(takePiece());
+      kill(session.pid, SIGCONT);
+      ASSERT_TRUE(tookSignal(session.pid, SIGALRM));
+      ASSERT_TRUE(waitUntil([&] { return activityOf(session.pid).state == 'S' || ended(); }));
+    }
+    while (readMore(session.terminal, session.seen, PatienceMs)) {
+    }
+    const int status = session.waitOrKill();
+    EXPECT_TRUE(endedBySignal(status, SIGTERM)) << howItEnded(status);
+    ASSERT_LE(session.seen.size(), screen.size());
+    EXPECT_TRUE(screen.starts_with(session.seen)) << ticks << " ticks";
+    const std::size_t lineStart = session.seen.rfind('\n') + 1;
+    const std::size_t cards = (session.seen.size() - lineStart) / 5;
+    ASSERT_TRUE(cards % 256 == 0 || cards == 50000)
+        << "cut after " << session.seen.size() - lineStart << " bytes of a deck's line, at tick "
+        << ticks;
+  }
+}
+
 // A parent may start the program with signals blocked; the flush still gives up in the end.
 TEST(PosixInterrupts, EndAWriteThatNobodyTakesWhateverSignalsTheParentBlocked) {
   Launch blockedWithSignalsBlocked = blockedWriting;
