@@ -345,7 +345,7 @@ int oneProcessor() {
   return 1;
 }
 
-constexpr Workers oneThread{oneProcessor, nullptr, nullptr, nullptr, nullptr};
+constexpr ThreadServices oneThread{oneProcessor, nullptr, nullptr, nullptr, nullptr};
 
 // The whole table, sizes and periods, into a device that discards it.
 void BM_PeriodTable(benchmark::State& state) {

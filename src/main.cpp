@@ -47,7 +47,7 @@ int runAsked(const Options& options, TypedInput& input, HeldOutput& output,
   bool whole = false;
   if (options.action == Action::periods) {
     whole = writePeriods(output, options.firstDeck, options.lastDeck, options.withSizes, interrupt,
-                         systemWorkers());
+                         systemThreadServices());
   } else if (options.action == Action::cycles) {
     whole = writeCycles(output, options.cyclesDeck, interrupt);
   } else if (options.action == Action::experiment) {

@@ -28,7 +28,7 @@ struct PeriodTable {
   std::int32_t last;
   std::int32_t blocks;
   int slots;  // 0 when each period is worked out as it is asked for
-  Workers workers;
+  ThreadServices workers;
   const InterruptFlag* interrupt;
   std::int32_t nextSize;                       // whose period nextPeriod hands over next
   ExactInteger asked;                          // that period, when worked out as asked for
@@ -84,7 +84,7 @@ bool workOut(std::int32_t block) {
 // A worker takes the next block, waits until its slot is free, works it out and says so, until
 // no block is left. A block it gives up is announced all the same, so that the main thread,
 // which may be waiting for it, wakes and sees why.
-void workBlocks(void*) {
+void workBlocks() {
   for (;;) {
     const std::int32_t block = table.blocksTaken.fetch_add(1, std::memory_order_relaxed);
     if (block >= table.blocks) {
@@ -115,7 +115,7 @@ void startWorkers(int count) {
   for (int slot = 0; slot < table.slots; ++slot) {
     table.finishedIn[slot].store(-1, std::memory_order_relaxed);
   }
-  if (table.workers.start(count, workBlocks, nullptr, WorkerStack) == 0) {
+  if (table.workers.start(count, workBlocks, WorkerStack) == 0) {
     table.slots = 0;
   }
 }
@@ -127,7 +127,7 @@ const ExactInteger* workedOutAsAsked() {
 
 }  // namespace
 
-void startPeriodTable(std::int32_t first, std::int32_t last, const Workers& workers,
+void startPeriodTable(std::int32_t first, std::int32_t last, const ThreadServices& workers,
                       const InterruptFlag& interrupt) {
   table.first = first;
   table.last = last;
@@ -144,6 +144,9 @@ void startPeriodTable(std::int32_t first, std::int32_t last, const Workers& work
 }
 
 const ExactInteger* nextPeriod() {
+  if (interrupted(*table.interrupt)) {
+    return nullptr;
+  }
   if (table.slots == 0) {
     return workedOutAsAsked();
   }

@@ -52,7 +52,7 @@ const InterruptFlag& catchInterrupts();
 // The system's threads, one for each processor the program may run on: those online, as far as
 // its affinity allows (`taskset -c 0` leaves one). They take no interrupt: that is the main
 // thread's to notice.
-Workers systemWorkers();
+ThreadServices systemThreadServices();
 
 // The system's words for an error, in UTF-8, without a closing full stop or line end: at most
 // `capacity` bytes into `words`. Returns how many.

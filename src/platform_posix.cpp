@@ -165,20 +165,18 @@ bool writeStandardOutput(void* context, const char* bytes, std::size_t count) {
 // One table's workers at a time, and what they run.
 pthread_t workerThreads[MostWorkers];
 int workersStarted = 0;
-void (*workerTask)(void* context) = nullptr;
-void* workerContext = nullptr;
+void (*workerTask)() = nullptr;
 
 void* runWorker(void*) {
-  workerTask(workerContext);
+  workerTask();
   return nullptr;
 }
 
 // A worker blocks every signal, so that the interrupts and the flush watch's ticks reach the main
 // thread, whose waits and writes they must cut short. A new thread takes its mask from the thread
 // that starts it; a signal that comes meanwhile waits until the main thread's mask is back.
-int startWorkers(int count, void (*work)(void* context), void* context, std::size_t stackBytes) {
+int startWorkers(int count, void (*work)(), std::size_t stackBytes) {
   workerTask = work;
-  workerContext = context;
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0) {
     return 0;
@@ -341,7 +339,7 @@ const InterruptFlag& catchInterrupts() {
   _exit(128 + signal);  // not reached: the default action ends the process
 }
 
-Workers systemWorkers() {
+ThreadServices systemThreadServices() {
   return {processorsAvailable, startWorkers, waitForWorkers, waitForProgress, announceProgress};
 }
 
@@ -352,8 +350,10 @@ std::size_t describeSystemError(SystemError error, char* words, std::size_t capa
   return length;
 }
 
-// If even this write fails, nothing is left to tell.
+// If even this write fails, nothing is left to tell. A reader of standard error that has gone
+// must not change how the program ends: the line says why it ends, not whether.
 void writeStandardError(std::string_view text) {
+  setAction(SIGPIPE, SIG_IGN);
   while (!text.empty()) {
     const ssize_t put = write(STDERR_FILENO, text.data(), text.size());
     if (put > 0) {

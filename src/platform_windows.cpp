@@ -111,8 +111,7 @@ bool startHelperThread(LPTHREAD_START_ROUTINE routine) {
 HANDLE workerThreads[MostWorkers];
 bool workerLeaving[MostWorkers];  // its work has returned: it is on its way out
 int workersStarted = 0;
-void (*workerTask)(void* context) = nullptr;
-void* workerContext = nullptr;
+void (*workerTask)() = nullptr;
 
 // Held while the workers start and while one says it is leaving; an end after an interrupt takes
 // it and never gives it back, so that from then on none starts and none sets out to leave, and
@@ -120,17 +119,16 @@ void* workerContext = nullptr;
 SRWLOCK workersLock = SRWLOCK_INIT;
 
 DWORD WINAPI runWorker(void* parameter) {
-  workerTask(workerContext);
+  workerTask();
   AcquireSRWLockExclusive(&workersLock);
   workerLeaving[reinterpret_cast<std::intptr_t>(parameter)] = true;
   ReleaseSRWLockExclusive(&workersLock);
   return 0;
 }
 
-int startWorkers(int count, void (*work)(void* context), void* context, std::size_t stackBytes) {
+int startWorkers(int count, void (*work)(), std::size_t stackBytes) {
   AcquireSRWLockExclusive(&workersLock);
   workerTask = work;
-  workerContext = context;
   workersStarted = 0;
   while (workersStarted < std::min(count, MostWorkers)) {
     workerLeaving[workersStarted] = false;
@@ -504,7 +502,7 @@ const InterruptFlag& catchInterrupts() {
   return interruption;
 }
 
-Workers systemWorkers() {
+ThreadServices systemThreadServices() {
   return {processorsAvailable, startWorkers, waitForWorkers, waitForProgress, announceProgress};
 }
 

@@ -46,14 +46,14 @@ bool writeCycleLine(HeldOutput& output, TrialCycles& cycles, const InterruptFlag
 }  // namespace
 
 bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
-                  const InterruptFlag& interrupt, const Workers& workers) {
+                  const InterruptFlag& interrupt, const ThreadServices& workers) {
   // One size takes well under a millisecond, even the largest (bench/README.md), so a look
   // before each stops a table at once. A failed output ends it too: the rest would be work for
   // nothing, and the caller sees the failure. Either way the workers take no more sizes.
   startPeriodTable(first, last, workers, interrupt);
   bool whole = true;
   for (std::int32_t m = first; m <= last && !output.failed; ++m) {
-    const ExactInteger* const period = interrupted(interrupt) ? nullptr : nextPeriod();
+    const ExactInteger* const period = nextPeriod();
     if (period == nullptr) {
       whole = false;
       break;

@@ -12,7 +12,7 @@
 // to, all gone by the time it returns. False when the interrupt came or the output failed before
 // the last line.
 bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
-                  const InterruptFlag& interrupt, const Workers& workers);
+                  const InterruptFlag& interrupt, const ThreadServices& workers);
 
 // Writes the cycles of the trial on m cards (1 <= m <= DeckCapacity), one line each: the
 // positions, counted from 1 at the top, that a card passes through in successive trials, from the

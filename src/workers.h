@@ -4,16 +4,17 @@
 #include <cstddef>
 #include <cstdint>
 
-// Threads that work beside the main thread, and the way threads wait for one another without
-// spinning: the system's in the program (platform.h), the C++ library's in tests.
-struct Workers {
+// What a table of work shared between threads asks of the system: threads that work beside the
+// main thread, and the way threads wait for one another without spinning. The system's in the
+// program (platform.h), the C++ library's in tests.
+struct ThreadServices {
   // How many can run at once: one for each processor the program may use. Asked only where there
   // is work to share, so that a run with none touches nothing more of the system than before.
   int (*available)();
-  // Starts `count` threads, each running work(context) on a stack of `stackBytes`, and returns
-  // how many run: fewer, down to none, where the system gives no more. Each has begun to run by
-  // the time it returns.
-  int (*start)(int count, void (*work)(void* context), void* context, std::size_t stackBytes);
+  // Starts `count` threads, each running work() on a stack of `stackBytes`, and returns how many
+  // were started: fewer, down to none, where the system gives no more. A thread started may not
+  // have begun to run yet; what it shares with the others is in place before the call.
+  int (*start)(int count, void (*work)(), std::size_t stackBytes);
   // Waits until every thread started has returned from its work and is gone.
   void (*waitForAll)();
   // Returns once `progress` is no longer `seen`, at once if it already is not; the thread sleeps

@@ -15,11 +15,7 @@
 namespace {
 
 std::string cardAsWritten(std::int32_t card) {
-  MemoryOutput memory;
-  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::file));
-  writeCard(output, card);
-  writeOutHeld(output);
-  return memory.delivered();
+  return writtenBy(Screen::file, [&](HeldOutput& output) { writeCard(output, card); });
 }
 
 TEST(WriteCard, RightAlignsInFiveCharactersAndNeverCuts) {
@@ -86,11 +82,9 @@ TEST(WritePlainCards, WritesEachAfterASpaceAsPrintfDoesAcrossTheHoldsEdges) {
 }
 
 std::string plainCardsAsWritten(const std::vector<std::int32_t>& cards, bool beginsLine) {
-  MemoryOutput memory;
-  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::file));
-  writePlainCards(output, cards.data(), static_cast<std::int32_t>(cards.size()), beginsLine);
-  writeOutHeld(output);
-  return memory.delivered();
+  return writtenBy(Screen::file, [&](HeldOutput& output) {
+    writePlainCards(output, cards.data(), static_cast<std::int32_t>(cards.size()), beginsLine);
+  });
 }
 
 TEST(WritePlainCards, PutsOneSpaceBetweenTwoCardsOfAnyLength) {

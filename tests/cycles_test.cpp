@@ -16,6 +16,7 @@
 #include "memory_devices.h"
 #include "period.h"
 #include "shell_forms.h"
+#include "written_texts.h"
 
 namespace {
 
@@ -75,10 +76,16 @@ TEST(TrialCycles, AreWhereDealtTrialsTakeTheCards) {
   }
 }
 
+// Every piece size up to 40, each into a buffer of exactly its size, so that the sanitizer
+// build sees a position read past it; among the cycles of these decks many are a whole number
+// of pieces long, so that the last piece of a cycle is full.
 TEST(TrialCycles, ReadInAnyPiecesAreTheSame) {
   for (const std::int32_t m : {5, 52, 1000, 99963}) {
     const std::vector<Cycle> whole = readCycles(m);
-    for (const std::int32_t piece : {1, 2, 3, 255, 256}) {
+    for (std::int32_t piece = 1; piece <= 40; ++piece) {
+      EXPECT_TRUE(readCycles(m, piece) == whole) << "m = " << m << ", pieces of " << piece;
+    }
+    for (const std::int32_t piece : {255, 256}) {
       EXPECT_TRUE(readCycles(m, piece) == whole) << "m = " << m << ", pieces of " << piece;
     }
   }
@@ -136,23 +143,9 @@ const std::string fiftyTwoCards =
     "12\n"
     "35\n";
 
-std::string withCrLf(const std::string& lines) {
-  std::string translated;
-  for (const char c : lines) {
-    if (c == '\n') {
-      translated += '\r';
-    }
-    translated += c;
-  }
-  return translated;
-}
-
 std::string cyclesWritten(std::int32_t m, Screen screen) {
-  MemoryOutput memory;
-  HeldOutput output = openHeldOutput(deviceFor(memory, screen));
-  EXPECT_TRUE(writeCycles(output, m, noInterrupt));
-  writeOutHeld(output);
-  return memory.delivered();
+  return writtenBy(screen,
+                   [&](HeldOutput& output) { EXPECT_TRUE(writeCycles(output, m, noInterrupt)); });
 }
 
 TEST(WriteCycles, WritesOneLinePerCycle) {

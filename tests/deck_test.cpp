@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <csignal>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "dealt_by_hand.h"
@@ -128,6 +130,39 @@ TEST(RunTrial, GivesUpBeforeMovingACardOnceInterrupted) {
   for (std::int32_t i = 0; i < DeckCapacity; ++i) {
     ASSERT_EQ(deck->cards[i], i + 1);
   }
+}
+
+// An interrupt that comes while a long deal runs stops it within a few hundred steps. A helper
+// thread raises it once the deal has begun, then looks whether the deal's last slots already
+// hold their final cards: if not, the deal was still running and must give up. A deal that the
+// helper found finished (a helper the system held back) says nothing, and is tried again. The
+// helper reads the deck while the deal writes it; each slot is read whole.
+TEST(DealUnder, GivesUpWhenInterruptedPartway) {
+  constexpr std::int32_t m = 65000;
+  auto dealt = std::make_unique<Deck>();
+  layOutDeckAfterOneTrial(*dealt, m);
+  reverseDeck(*dealt, m);
+  auto deck = std::make_unique<Deck>();
+  bool caughtPartway = false;
+  for (int attempt = 0; attempt < 20 && !caughtPartway; ++attempt) {
+    layOutStartingDeck(*deck, m);
+    InterruptFlag interrupt{0};
+    const auto slot = [&](std::int32_t i) {
+      return std::atomic_ref<std::int32_t>(deck->cards[i]).load(std::memory_order_relaxed);
+    };
+    std::thread helper([&] {
+      while (slot(1) == 2) {
+      }
+      interrupt.store(SIGINT);
+      caughtPartway = slot(m - 2) != dealt->cards[m - 2] || slot(m - 3) != dealt->cards[m - 3];
+    });
+    const bool whole = dealUnder(*deck, m, interrupt);
+    helper.join();
+    if (caughtPartway) {
+      EXPECT_FALSE(whole) << "the deal went on to its end after the interrupt";
+    }
+  }
+  EXPECT_TRUE(caughtPartway) << "every deal ended before the helper could interrupt it";
 }
 
 // Laid out without dealing, the deck is the one that a trial deals: at every size up to 2,000,

@@ -10,11 +10,8 @@
 namespace {
 
 std::string experimentAsWritten(std::int32_t m, std::int32_t n, Screen screen) {
-  MemoryOutput memory;
-  HeldOutput output = openHeldOutput(deviceFor(memory, screen));
-  EXPECT_TRUE(writeExperiment(output, m, n, noInterrupt));
-  writeOutHeld(output);
-  return memory.delivered();
+  return writtenBy(
+      screen, [&](HeldOutput& output) { EXPECT_TRUE(writeExperiment(output, m, n, noInterrupt)); });
 }
 
 // The decks of the dialogue's own run of five cards and two trials, as lines; their ends are the

@@ -14,11 +14,7 @@
 namespace {
 
 std::string textAsWritten(Screen screen, const Text& text) {
-  MemoryOutput memory;
-  HeldOutput output = openHeldOutput(deviceFor(memory, screen));
-  writeText(output, text);
-  writeOutHeld(output);
-  return memory.delivered();
+  return writtenBy(screen, [&](HeldOutput& output) { writeText(output, text); });
 }
 
 // Except where Linux text was asked for.
@@ -94,6 +90,21 @@ TEST(HeldOutput, ConsoleGathersUntilShown) {
   EXPECT_EQ(memory.writes, (std::vector<std::string>{"m =     3\r\n2:\r\n"}));
   showGathered(output);
   EXPECT_EQ(memory.writes.size(), 1u);
+}
+
+// At a terminal the gathered bytes go out only when the next piece does not fit: a piece that
+// fills the gathering exactly stays with it.
+TEST(HeldOutput, ConsoleWritesOnlyWhenTheNextPieceDoesNotFit) {
+  MemoryOutput memory;
+  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::shiftJisConsole));
+  const std::string most(ScreenGatherSize - 3, 'x');
+  writeText(output, {most, ""});
+  writeText(output, {"abc", ""});  // exactly full: still gathered
+  EXPECT_TRUE(memory.writes.empty());
+  writeText(output, {"d", ""});
+  EXPECT_EQ(memory.writes, (std::vector<std::string>{most + "abc"}));
+  writeOutHeld(output);
+  EXPECT_EQ(memory.writes.back(), "d");
 }
 
 // Large pieces, each ending between two formatted writes: a double-byte character is never

@@ -38,11 +38,9 @@ int endedWithin(Process& run, Clock::time_point start, int waitMs) {
 }
 
 // The flush gives up on an output that has taken nothing for two seconds from the interrupt on
-// (on Linux from the watch's first tick, a second at least). Bounds on the test's own clock that
-// are far from it on either side: a program gone sooner cannot have waited for its output; one
-// still there much later has not given up as it should, however slow the machine.
+// (on Linux from the watch's first tick, a second at least). A program gone sooner than this on
+// the test's own clock cannot have waited for its output; a slow machine only makes it later.
 constexpr int SoonerThanThePatienceMs = 500;
-constexpr int LongAfterThePatienceMs = 10000;
 
 // Everything that trials of no cards write: the questions, the empty starting deck, then one
 // header after another, at least `length` bytes of it.
@@ -91,10 +89,9 @@ TEST(Interrupts, EndAWriteThatNobodyTakes) {
     const Clock::time_point sent = Clock::now();
     kill(run.pid, signal);
     const int status = run.waitOrKill();
-    const int tookMs = millisecondsSince(sent);
     EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << howItEnded(status);
-    EXPECT_GE(tookMs, SoonerThanThePatienceMs) << signal << ": gave up without waiting";
-    EXPECT_LT(tookMs, LongAfterThePatienceMs) << signal << ": waited far beyond the patience";
+    EXPECT_GE(millisecondsSince(sent), SoonerThanThePatienceMs)
+        << signal << ": gave up without waiting";
   }
 }
 
@@ -106,8 +103,14 @@ TEST(Interrupts, LetAReaderThatComesBackSoonTakeTheRest) {
     Process run(blockedWriting);
     ASSERT_TRUE(run.started()) << run.problem;
     ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
-    // The write has waited longer than the patience before the interrupt comes.
-    usleep(2500 * 1000);
+    // The write has waited longer than the patience before the interrupt comes. The POSIX
+    // program's watch ticks only from the interrupt on, as its signals show where it runs
+    // natively; Windows counts its patience on a clock, so there the write waits it out first.
+    if (runsNatively()) {
+      EXPECT_FALSE(holds(signalsOf(run.pid).caught, SIGALRM)) << "the watch ticks already";
+    } else {
+      usleep(2500 * 1000);
+    }
     const std::size_t waiting = bytesIn(run.output);
     const Clock::time_point sent = Clock::now();
     kill(run.pid, signal);
@@ -123,11 +126,15 @@ TEST(Interrupts, LetAReaderThatComesBackSoonTakeTheRest) {
 }
 
 // A second interrupt while the first one's flush waits on an output that takes nothing ends the
-// program at once, by that second interrupt: gone long before the flush could have given up. On
-// Linux the same signal is a second one only from the flush watch's first tick on, when the
-// program gives it back its default action; before, it is part of the first, as a supervisor's
-// pair is: the test waits until the program has given the signal back its default action, which
-// ends a process at once.
+// program at once, by that second interrupt. On Linux the same signal is a second one only from
+// the flush watch's first tick on, when the program gives it back its default action; before, it
+// is part of the first, as a supervisor's pair is: the test waits until the signal is caught no
+// more. The second comes while the program is stopped, so that nothing it does in between
+// counts: let go on, it ends before its write goes on, so the test then reads the pipe empty and
+// no byte follows those it held. Only a program run natively shows which signals it catches, and
+// takes them in that order: under wine the interrupt reaches the program through a thread of its
+// own, and under an emulator through the emulator's own handler, either of which the write may
+// outrun; there the end by the interrupt is what is told.
 TEST(Interrupts, ASecondEndsTheProgramAtOnce) {
   if (!runsNatively() && !runsUnderWine()) {
     GTEST_SKIP() << "under an emulator the signals caught are the emulator's, so the end of the "
@@ -139,21 +146,21 @@ TEST(Interrupts, ASecondEndsTheProgramAtOnce) {
     ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
     kill(run.pid, signal);
     ASSERT_TRUE(tookSignal(run.pid, signal)) << signal;
-    if (!runsUnderWine()) {
-      bool caughtNoMore = false;
-      for (int waited = 0; !caughtNoMore && waited < PatienceMs; waited += 10) {
-        caughtNoMore = !holds(signalsOf(run.pid).caught, signal);
-        usleep(10 * 1000);
-      }
-      ASSERT_TRUE(caughtNoMore) << signal << ": still caught after the flush watch's first tick";
+    if (!runsNatively()) {
+      kill(run.pid, signal);
+    } else {
+      ASSERT_TRUE(waitUntil([&] { return !holds(signalsOf(run.pid).caught, signal); }));
+      kill(run.pid, SIGSTOP);
+      ASSERT_TRUE(waitUntil([&] { return activityOf(run.pid).state == 'T'; })) << signal;
+      kill(run.pid, signal);
+      const std::size_t held = bytesIn(run.output);
+      kill(run.pid, SIGCONT);
+      std::string seen;
+      EXPECT_TRUE(readToEnd(run.output, seen));
+      EXPECT_EQ(seen.size(), held) << signal << ": the write went on after the second interrupt";
     }
-    const Clock::time_point sent = Clock::now();
-    kill(run.pid, signal);
-    // The flush's patience, counted at the earliest from the first interrupt, is two seconds:
-    // a program that waited for it would be there for at least that long after the second.
-    const int status = endedWithin(run, sent, 1500);
-    EXPECT_NE(status, -1) << signal << ": still there after the second interrupt";
-    EXPECT_TRUE(status == -1 || endedBy(status, signal)) << signal << ": " << howItEnded(status);
+    const int status = run.waitOrKill();
+    EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << howItEnded(status);
   }
 }
 

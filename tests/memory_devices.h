@@ -45,3 +45,14 @@ enum class Screen { file, utf8File, shiftJisConsole, utf8Console };
 
 InputDevice deviceFor(MemoryInput& input);
 OutputDevice deviceFor(MemoryOutput& output, Screen screen);
+
+// What `write` hands a fresh output on `screen`, as the device has it once everything held has
+// been written out.
+template <typename Write>
+std::string writtenBy(Screen screen, Write write) {
+  MemoryOutput memory;
+  HeldOutput output = openHeldOutput(deviceFor(memory, screen));
+  write(output);
+  writeOutHeld(output);
+  return memory.delivered();
+}

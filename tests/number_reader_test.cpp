@@ -59,6 +59,24 @@ TEST(ReadNumber, FollowsTheReadingRules) {
   }
 }
 
+// Every byte value is a byte: one from 0x80 up (0xFF above all, which a signed char would make
+// -1) is refused as any other non-number, never taken for the end of the input.
+TEST(ReadNumber, TakesEveryByteValueForWhatItIs) {
+  for (int value = 0; value < 256; ++value) {
+    const char byte = static_cast<char>(value);
+    const bool digit = byte >= '0' && byte <= '9';
+    const bool skipped = byte == ' ' || (byte >= '\t' && byte <= '\r') || byte == '\x1A';
+    if (digit || skipped || byte == '+' || byte == '-') {
+      continue;
+    }
+    MemoryInput memory{{std::string{byte, '5', '\n'}}};
+    TypedInput input = openTypedInput(deviceFor(memory), nullptr);
+    std::int32_t target = 99;
+    EXPECT_EQ(readNumber(input, target), ReadResult::notANumber) << "byte " << value;
+    EXPECT_EQ(unread(input), (std::string{byte, '5', '\n'})) << "byte " << value;
+  }
+}
+
 TEST(ReadNumber, WaitsAcrossEmptyLinesAndReadsThatHoldOnlyCarriageReturns) {
   MemoryInput memory{{"\n", "\r\r", "\r\n", "  3", "4\r\n"}};
   TypedInput input = openTypedInput(deviceFor(memory), nullptr);

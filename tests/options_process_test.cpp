@@ -19,14 +19,7 @@ namespace {
 // Lines as the system the program was built for ends them in its own text files: the Windows
 // build's end in CR LF.
 std::string nativeLines(std::string_view text) {
-  std::string lines;
-  for (char c : text) {
-    if (c == '\n' && runsUnderWine()) {
-      lines += '\r';
-    }
-    lines += c;
-  }
-  return lines;
+  return runsUnderWine() ? withCrLf(text) : std::string(text);
 }
 
 // A failure's line as the system's own tools write one: the cause in the system's words, without
@@ -92,6 +85,9 @@ TEST(Version, NamesTheProjectsVersionAndTheLicence) {
   }
 }
 
+// The words of each refusal are the unit tests' (options_test.cpp); here is what only a whole
+// process shows: the two lines on standard error, the status, the answer left unread, and
+// arguments as the system hands them over, look-alikes of digits, dashes and letters among them.
 TEST(Refusals, SayWhyInGnuWordsThenEndWithStatusTwoHavingReadNothing) {
   const std::string badSize = "' for --period (from 1 to 100000, or a range M-N)";
   const struct {
@@ -99,25 +95,10 @@ TEST(Refusals, SayWhyInGnuWordsThenEndWithStatusTwoHavingReadNothing) {
     std::string why;
   } cases[] = {
       {{"--bogus"}, "unrecognized option '--bogus'"},
-      {{"-x"}, "invalid option -- 'x'"},
-      {{"5"}, "missing operand after '5'"},
-      {{"--utf8", "--", "-h"}, "missing operand after '-h'"},
       {{"5", "2", "7"}, "extra operand '7'"},
-      {{"0", "2"}, "invalid number of cards '0' (from 1 to 100000)"},
-      {{"100001", "2"}, "invalid number of cards '100001' (from 1 to 100000)"},
-      {{"--", "-1", "2"}, "invalid number of cards '-1' (from 1 to 100000)"},
+      // Look-alikes are not what they look like, on any system: an option's look-alike is an
+      // operand. Each is quoted as it was typed.
       {{"\xEF\xBC\x95", "2"}, "invalid number of cards '\xEF\xBC\x95' (from 1 to 100000)"},
-      {{"5", "2x"}, "invalid number of trials '2x' (from 0 to 2147483647)"},
-      {{"5", "2147483648"}, "invalid number of trials '2147483648' (from 0 to 2147483647)"},
-      {{"--help=all"}, "option '--help' doesn't allow an argument"},
-      {{"--period"}, "option '--period' requires an argument"},
-      {{"--period", "0"}, "invalid deck size '0" + badSize},
-      {{"--period=5-3"}, "reversed range '5-3' for --period (the smaller size comes first)"},
-      {{"--period", "100001"}, "invalid deck size '100001" + badSize},
-      {{"--period", "-5"}, "invalid deck size '-5" + badSize},
-      {{"--period", "1-2-3"}, "invalid deck size '1-2-3" + badSize},
-      // Look-alikes of digits, dashes and letters are not theirs, on any system: an option's
-      // look-alike is an operand. Each is quoted as it was typed.
       {{"--period=５"}, "invalid deck size '５" + badSize},
       {{"--period=5‐7"}, "invalid deck size '5‐7" + badSize},
       {{"－－help"}, "missing operand after '－－help'"},
@@ -125,11 +106,6 @@ TEST(Refusals, SayWhyInGnuWordsThenEndWithStatusTwoHavingReadNothing) {
       {{"/？"}, "missing operand after '/？'"},
       {{"あ"}, "missing operand after 'あ'"},
       {{"--utf８"}, "unrecognized option '--utf８'"},
-      {{"--cycles"}, "option '--cycles' requires an argument"},
-      {{"--cycles", "0"}, "invalid deck size '0' for --cycles (from 1 to 100000)"},
-      {{"--cycles=1-5"}, "invalid deck size '1-5' for --cycles (from 1 to 100000)"},
-      {{"--cycles", "100001", "--utf8"},
-       "invalid deck size '100001' for --cycles (from 1 to 100000)"},
       {{"--period", "52", "--cycles", "52"}, "cannot combine --period and --cycles"},
   };
   for (const auto& c : cases) {

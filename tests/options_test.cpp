@@ -109,6 +109,14 @@ TEST(ReadOptions, RefusesWhatItDoesNotKnowInGnuWords) {
       {{""}, Action::refuse, "missing operand after ''"},
       {{"?"}, Action::refuse, "missing operand after '?'"},
       {{"--", "--help"}, Action::refuse, "missing operand after '--help'"},
+      // Look-alikes of dashes, letters and marks are not theirs: an option's look-alike is an
+      // operand, quoted as it was typed.
+      {{"\xEF\xBC\x8D\xEF\xBC\x8Dhelp"},
+       Action::refuse,
+       "missing operand after '\xEF\xBC\x8D\xEF\xBC\x8Dhelp'"},
+      {{"\xE2\x88\x92h"}, Action::refuse, "missing operand after '\xE2\x88\x92h'"},
+      {{"/\xEF\xBC\x9F"}, Action::refuse, "missing operand after '/\xEF\xBC\x9F'"},
+      {{"--utf\xEF\xBC\x98"}, Action::refuse, "unrecognized option '--utf\xEF\xBC\x98'"},
       {{"--period", "5", "x"}, Action::refuse, "extra operand 'x'"},
       {{"--help=yes"}, Action::refuse, "option '--help' doesn't allow an argument"},
       {{"--ver="}, Action::refuse, "option '--version' doesn't allow an argument"},

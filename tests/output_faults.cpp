@@ -1,7 +1,8 @@
 // Stands in for the C library's write and close of standard output in the program under test,
 // as the test asks through DEAL_UNDER_OUTPUT_FAULT: a device that takes nothing and says no more
-// ("write-takes-nothing"), or a file system that reports a lost write only when the file is
-// closed ("close-fails"), as NFS may.
+// ("write-takes-nothing"), a file system that reports a lost write only when the file is closed
+// ("close-fails"), as NFS may, or a close that a signal interrupted once the descriptor was gone
+// ("close-interrupted"), as Linux leaves it.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,10 @@ extern "C" int close(int fd) {
   const long closed = syscall(SYS_close, fd);
   if (fd == STDOUT_FILENO && closed == 0 && asked("close-fails")) {
     errno = EIO;
+    return -1;
+  }
+  if (fd == STDOUT_FILENO && closed == 0 && asked("close-interrupted")) {
+    errno = EINTR;
     return -1;
   }
   return static_cast<int>(closed);

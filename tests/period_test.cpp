@@ -6,7 +6,10 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -166,17 +169,41 @@ TEST(TrialPeriod, FitsTheExactIntegerAtEveryDeckSize) {
 // ---- The table
 
 // Workers on the C++ library's threads, as many as a test asks for, counting the steps of
-// progress announced.
+// progress announced. A test may have fewer start than asked (`mostStarted`), or hold them back
+// until the main thread first waits for one and raise the interrupt then (`interruptAtFirstWait`).
 std::vector<std::thread> workerThreads;
 std::mutex progressLock;
 std::condition_variable progressMade;
 std::atomic<int> announcements{0};
+int workersRunning = 0;  // guarded by progressLock, as is the gate
+bool gateOpen = true;
+int countAsked = -1;  // by the last start, -1 when none was asked for
 
-int startThreads(int count, void (*work)(void*), void* context, std::size_t) {
-  for (int i = 0; i < count; ++i) {
-    workerThreads.emplace_back(work, context);
+struct ThreadsGiven {
+  int mostStarted = MostWorkers;
+  InterruptFlag* interruptAtFirstWait = nullptr;
+};
+ThreadsGiven given;
+
+int startThreads(int count, void (*work)(), std::size_t) {
+  countAsked = count;
+  const std::lock_guard<std::mutex> held(progressLock);
+  gateOpen = given.interruptAtFirstWait == nullptr;
+  const int started = std::min(count, given.mostStarted);
+  for (int i = 0; i < started; ++i) {
+    ++workersRunning;
+    workerThreads.emplace_back([work] {
+      {
+        std::unique_lock<std::mutex> gate(progressLock);
+        progressMade.wait(gate, [] { return gateOpen; });
+      }
+      work();
+      const std::lock_guard<std::mutex> done(progressLock);
+      --workersRunning;
+      progressMade.notify_all();
+    });
   }
-  return count;
+  return started;
 }
 
 void joinThreads() {
@@ -186,9 +213,21 @@ void joinThreads() {
   workerThreads.clear();
 }
 
+// Workers wait only for the main thread, which runs; the main thread waits for workers, and once
+// every one has returned nobody is left to make the progress it waits for: it would sleep for
+// ever, so the test ends there instead.
 void waitForProgress(const std::atomic<std::uint32_t>& progress, std::uint32_t seen) {
   std::unique_lock<std::mutex> held(progressLock);
-  progressMade.wait(held, [&] { return progress.load() != seen; });
+  if (!gateOpen) {
+    given.interruptAtFirstWait->store(SIGINT);
+    gateOpen = true;
+    progressMade.notify_all();
+  }
+  progressMade.wait(held, [&] { return progress.load() != seen || workersRunning == 0; });
+  if (progress.load() == seen) {
+    std::fprintf(stderr, "the main thread waits for progress that no worker is left to make\n");
+    std::abort();
+  }
 }
 
 void announceProgress(std::atomic<std::uint32_t>& progress) {
@@ -204,20 +243,19 @@ int processors() {
 }
 
 template <int Count>
-Workers threads() {
+ThreadServices threads() {
   return {processors<Count>, startThreads, joinThreads, waitForProgress, announceProgress};
 }
 
 // One processor: every period is worked out on the test's own thread, as it is written.
-const Workers oneThread = threads<1>();
+const ThreadServices oneThread = threads<1>();
 
-std::string tableAsWritten(std::int32_t first, std::int32_t last, const Workers& workers) {
-  MemoryOutput memory;
-  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::utf8File));
-  EXPECT_TRUE(writePeriods(output, first, last, true, noInterrupt, workers));
-  writeOutHeld(output);
+std::string tableAsWritten(std::int32_t first, std::int32_t last, const ThreadServices& workers) {
+  const std::string written = writtenBy(Screen::utf8File, [&](HeldOutput& output) {
+    EXPECT_TRUE(writePeriods(output, first, last, true, noInterrupt, workers));
+  });
   EXPECT_TRUE(workerThreads.empty()) << "the workers were not waited for";
-  return memory.delivered();
+  return written;
 }
 
 struct TableCase {
@@ -277,7 +315,7 @@ TEST(WritePeriods, WritesTheSameTableOnSeveralWorkersAsOnOne) {
     const std::string alone = tableAsWritten(range.first, range.last, oneThread);
     ASSERT_EQ(std::count(alone.begin(), alone.end(), '\n'), range.last - range.first + 1);
     const struct {
-      Workers workers;
+      ThreadServices workers;
       int count;
     } several[] = {{threads<2>(), 2}, {threads<3>(), 3}, {threads<8>(), 8}};
     for (const auto& w : several) {
@@ -303,6 +341,56 @@ TEST(WritePeriods, StopsAtAnInterruptOnSeveralWorkers) {
   EXPECT_GE(written.size(), FileHoldSize);
   EXPECT_TRUE(written.ends_with("\n"));
   EXPECT_EQ(table.compare(0, written.size(), written), 0) << written;
+}
+
+// No more workers than there are processors, nor than blocks of sizes; none where a single block
+// or a single processor leaves nothing to share.
+TEST(WritePeriods, StartsNoMoreWorkersThanItMay) {
+  const struct {
+    std::int32_t first;
+    std::int32_t last;
+    ThreadServices workers;
+    int asked;  // -1: none
+  } cases[] = {
+      {1, 16, threads<8>(), -1},
+      {5, 20, threads<8>(), -1},
+      {1, 1000, threads<1>(), -1},
+      {1, 17, threads<8>(), 2},
+      {1, 1000, threads<3>(), 3},
+      {1, 40, threads<8>(), 3},
+      {1, 2000, threads<100>(), MostWorkers},
+  };
+  for (const auto& c : cases) {
+    countAsked = -1;
+    tableAsWritten(c.first, c.last, c.workers);
+    EXPECT_EQ(countAsked, c.asked)
+        << c.first << "-" << c.last << " on " << c.workers.available() << " processors";
+  }
+}
+
+// Where the system starts fewer workers than asked, or none, the table is the same.
+TEST(WritePeriods, WritesTheSameTableWhereFewerWorkersStart) {
+  const std::string alone = tableAsWritten(1, 1000, oneThread);
+  for (const int mostStarted : {0, 1, 2}) {
+    given = {.mostStarted = mostStarted};
+    EXPECT_EQ(tableAsWritten(1, 1000, threads<4>()), alone) << mostStarted << " of 4 started";
+  }
+  given = {};
+}
+
+// The workers are held back, so that the main thread waits for the first block; the interrupt
+// comes during that wait, and ends it.
+TEST(WritePeriods, AnInterruptEndsTheWaitForAWorker) {
+  InterruptFlag interrupt{0};
+  given = {.interruptAtFirstWait = &interrupt};
+  MemoryOutput memory;
+  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::utf8File));
+  EXPECT_FALSE(writePeriods(output, 1, DeckCapacity, true, interrupt, threads<4>()));
+  given = {};
+  writeOutHeld(output);
+  EXPECT_TRUE(interrupted(interrupt)) << "the main thread never waited";
+  EXPECT_TRUE(workerThreads.empty()) << "the workers were not waited for";
+  EXPECT_EQ(memory.delivered(), "");
 }
 
 // A failed write ends the table at once: the workers take no more sizes, so only a few blocks'

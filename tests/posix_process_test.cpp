@@ -11,8 +11,9 @@
 #include <cstdlib>
 #include <string>
 
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
-#include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -26,6 +27,44 @@ long long writeCalls(pid_t pid) {
   const std::string io = contentsOf("/proc/" + std::to_string(pid) + "/io");
   const std::size_t at = io.find("syscw: ");
   return at == std::string::npos ? -1 : std::atoll(io.c_str() + at + 7);
+}
+
+// Leaves the process the first `count` of the processors it may run on, as `taskset` does.
+void limitProcessors(int count) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  sched_getaffinity(0, sizeof allowed, &allowed);
+  cpu_set_t kept;
+  CPU_ZERO(&kept);
+  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu) {
+    if (CPU_ISSET(cpu, &allowed)) {
+      CPU_SET(cpu, &kept);
+      ++taken;
+    }
+  }
+  sched_setaffinity(0, sizeof kept, &kept);
+}
+
+// How many threads the process has, as /proc lists them.
+int threadsOf(pid_t pid) {
+  const std::string status = contentsOf("/proc/" + std::to_string(pid) + "/status");
+  const std::size_t at = status.find("\nThreads:");
+  return at == std::string::npos ? -1 : std::atoi(status.c_str() + at + 9);
+}
+
+void errorsIntoAFullDisk() {
+  const int full = open("/dev/full", O_WRONLY);
+  dup2(full, STDERR_FILENO);
+  close(full);
+}
+
+void errorsIntoAClosedPipe() {
+  int ends[2];
+  if (pipe(ends) == 0) {
+    dup2(ends[1], STDERR_FILENO);
+    close(ends[0]);
+    close(ends[1]);
+  }
 }
 
 // Waiting for room, the program sleeps until the system says there is some: it neither spins nor
@@ -52,10 +91,7 @@ TEST(PosixStreams, WaitsForANonBlockingOutputToDrain) {
 TEST(PosixStreams, GoesOnWithTheRestOfAWriteThatATerminalTookInPart) {
   const std::string answers = "3000 12\n";
   const Finished intoAFile = runToTheEnd({.typed = answers});
-  std::string screen = asLinuxText(intoAFile.output);
-  for (std::size_t at = 0; (at = screen.find('\n', at)) != std::string::npos; at += 2) {
-    screen.insert(at, "\r");
-  }
+  const std::string screen = withCrLf(asLinuxText(intoAFile.output));
   TerminalSession session({.typed = answers, .output = Output::terminal, .prepare = [] {
                              termios mode{};
                              tcgetattr(STDOUT_FILENO, &mode);
@@ -121,6 +157,50 @@ TEST(PosixStreams, AWriteThatTakesNothingOrAFailedCloseEndsWithStatusOne) {
   }
 }
 
+// Closing a file, the system may be interrupted by a signal after the descriptor is gone
+// (EINTR): the output arrived all the same, and the run ends as it would have.
+TEST(PosixStreams, AnInterruptedCloseIsNoFailure) {
+  if (!runsNatively()) {
+    GTEST_SKIP() << "the faults are preloaded into a program that runs natively";
+  }
+  const Finished finished =
+      runToTheEnd({.typed = "5 2\n", .prepare = [] { preloadOutputFault("close-interrupted"); }});
+  EXPECT_EQ(finished.output, fiveCardsTwoTrials);
+  EXPECT_EQ(finished.errors, "");
+  EXPECT_TRUE(exitedWith(finished.status, 0)) << howItEnded(finished.status);
+}
+
+// A line on standard error that cannot be written is given up after one try: the program ends
+// with the status it would have had, neither kept trying nor ended by SIGPIPE. Kept trying, it
+// would spin, which its processor time shows.
+TEST(PosixStreams, AFailingStandardErrorLeavesTheStatusAsItWas) {
+  const struct {
+    Arguments arguments;
+    const char* outputPath;
+    void (*prepare)();
+    int status;
+  } cases[] = {
+      {{"--bogus"}, nullptr, errorsIntoAFullDisk, 2},
+      {{"--bogus"}, nullptr, errorsIntoAClosedPipe, 2},
+      {{}, "/dev/full", errorsIntoAFullDisk, 1},
+      {{}, "/dev/full", errorsIntoAClosedPipe, 1},
+  };
+  for (const auto& c : cases) {
+    const std::string row = std::string(c.arguments.empty() ? "a full disk" : "--bogus") +
+                            (c.prepare == errorsIntoAFullDisk ? ", errors into /dev/full"
+                                                              : ", errors into a closed pipe");
+    Process run({.typed = "5 2\n",
+                 .output = c.outputPath != nullptr ? Output::path : Output::file,
+                 .outputPath = c.outputPath,
+                 .arguments = c.arguments,
+                 .prepare = c.prepare});
+    ASSERT_TRUE(run.started()) << run.problem;
+    long long usedMs = 0;
+    const int status = waitWithinProcessorTime(run, 1000, usedMs);
+    EXPECT_TRUE(exitedWith(status, c.status)) << row << ": " << howItEnded(status);
+  }
+}
+
 // A descriptor that an earlier program left non-blocking has nothing to give yet, or no room
 // yet: the program waits for it rather than taking that for a failure.
 TEST(PosixStreams, WaitsForANonBlockingInput) {
@@ -159,10 +239,7 @@ TEST(PosixSignals, InterruptMidDealEndsPromptlyWithWhatWasWritten) {
   ASSERT_TRUE(run.started()) << run.problem;
   // Once the file holds all of the starting deck but the 512 bytes still held, the first trial
   // is under way.
-  for (int waited = 0; run.written().size() + 512 < startingDeck.size(); ++waited) {
-    ASSERT_LT(waited, PatienceMs);
-    usleep(1000);
-  }
+  ASSERT_TRUE(waitUntil([&] { return run.written().size() + 512 >= startingDeck.size(); }));
   kill(run.pid, SIGTERM);
   const int status = run.wait();
   EXPECT_TRUE(endedBySignal(status, SIGTERM)) << status;
@@ -261,11 +338,9 @@ TEST(PosixAddressSpace, TooLittleEndsEveryFormWithADeckBeforeAnyOutput) {
 
 // Stopped, the program takes the signals sent to it only once it goes on, all together and the
 // lower-numbered first, whatever the time between them.
-void stop(pid_t pid) {
+bool stop(pid_t pid) {
   kill(pid, SIGSTOP);
-  for (int waited = 0; activityOf(pid).state != 'T' && waited < PatienceMs; waited += 10) {
-    usleep(10 * 1000);
-  }
+  return waitUntil([&] { return activityOf(pid).state == 'T'; });
 }
 
 // While the first interrupt's flush waits on an output that takes nothing, a second one of
@@ -281,7 +356,7 @@ TEST(PosixInterrupts, ASecondOfAnotherKindEndsTheProgramByItself) {
     Process run(blockedWriting);
     ASSERT_TRUE(run.started()) << run.problem;
     ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
-    stop(run.pid);
+    ASSERT_TRUE(stop(run.pid));
     kill(run.pid, c.first);
     kill(run.pid, c.second);
     const std::size_t held = bytesIn(run.output);
@@ -365,13 +440,38 @@ TEST(PosixInterrupts, AReaderThatLeavesDuringTheFlushLeavesTheEndToTheInterrupt)
     Process run(blockedWriting);
     ASSERT_TRUE(run.started()) << run.problem;
     ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
-    stop(run.pid);
+    ASSERT_TRUE(stop(run.pid));
     kill(run.pid, signal);
     run.stopReading();
     kill(run.pid, SIGCONT);
     const int status = run.waitOrKill();
     EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << howItEnded(status);
   }
+}
+
+// A hangup that `nohup` made the program ignore stays ignored while it writes out what it held
+// after another interrupt: the hangup comes during that flush, once the first interrupt's handler
+// has run (it no longer catches SIGTERM). It is sent while the program is stopped, so that the
+// flush is still under way; ignored, it is dropped at once rather than left pending.
+TEST(PosixInterrupts, AnIgnoredHangupStaysIgnoredDuringTheFlush) {
+  if (!runsNatively()) {
+    GTEST_SKIP() << "only a program run natively shows which signals it catches";
+  }
+  Launch launch = blockedWriting;
+  launch.prepare = [] { std::signal(SIGHUP, SIG_IGN); };
+  Process run(launch);
+  ASSERT_TRUE(run.started()) << run.problem;
+  ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
+  kill(run.pid, SIGTERM);
+  ASSERT_TRUE(waitUntil([&] { return !holds(signalsOf(run.pid).caught, SIGTERM); }));
+  ASSERT_TRUE(stop(run.pid)) << "the flush ended before the hangup";
+  kill(run.pid, SIGHUP);
+  EXPECT_FALSE(holds(signalsOf(run.pid).pending, SIGHUP));
+  kill(run.pid, SIGCONT);
+  std::string seen;
+  EXPECT_TRUE(readToEnd(run.output, seen));
+  const int status = run.waitOrKill();
+  EXPECT_TRUE(endedBySignal(status, SIGTERM)) << howItEnded(status);
 }
 
 // The flush gives up on a write that takes nothing at the second tick of its watch, which ticks
@@ -409,12 +509,8 @@ TEST(PosixInterrupts, GivesUpTheFlushAtTheSecondTickOfItsWatch) {
   int ticks = 0;
   while (!gone && ticks < 2) {
     kill(run.pid, SIGSTOP);
-    bool ticked = false;
-    for (int waited = 0; !ticked && waited < PatienceMs; waited += 10) {
-      ticked = holds(signalsOf(run.pid).pending, SIGALRM);
-      usleep(10 * 1000);
-    }
-    ASSERT_TRUE(ticked) << "no tick of the flush watch after " << ticks;
+    ASSERT_TRUE(waitUntil([&] { return holds(signalsOf(run.pid).pending, SIGALRM); }))
+        << "no tick of the flush watch after " << ticks;
     ++ticks;
     kill(run.pid, SIGCONT);
     ASSERT_TRUE(tookSignal(run.pid, SIGALRM));
@@ -424,6 +520,73 @@ TEST(PosixInterrupts, GivesUpTheFlushAtTheSecondTickOfItsWatch) {
   EXPECT_TRUE(gone) << "the flush waited on after " << ticks << " ticks";
   EXPECT_TRUE(endedBySignal(status, SIGTERM)) << howItEnded(status);
   EXPECT_GE(took, std::chrono::milliseconds(1500)) << "ended at the first tick";
+}
+
+// The flush's patience counts from the last byte the output took, not from the interrupt: a slow
+// reader that takes a piece at each tick of the watch is not given up, however many ticks pass.
+// The output is a terminal, whose large writes it takes in part; at each tick the program is
+// stopped and the test reads a piece. The program ends by the interrupt once it has written all
+// it held, which ends where it stopped: after a trial's header, or after a slice of 256 cards
+// (or the deck's last card). Given up, it would end wherever its write was cut short.
+TEST(PosixInterrupts, KeepsFlushingToAReaderThatKeepsTaking) {
+  const std::string screen = withCrLf(asLinuxText(runToTheEnd({.typed = "50000 2\n"}).output));
+  // A run whose flush the terminal took in fewer than three ticks tells nothing, and is tried
+  // again.
+  for (int attempt = 0, ticks = 0; attempt < 5 && ticks < 3; ++attempt) {
+    TerminalSession session({.typed = "50000 2\n", .output = Output::terminal, .prepare = [] {
+                               termios mode{};
+                               tcgetattr(STDOUT_FILENO, &mode);
+                               mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+                               tcsetattr(STDOUT_FILENO, TCSANOW, &mode);
+                             }});
+    ASSERT_TRUE(session.started()) << session.problem;
+    ASSERT_TRUE(staysAsleep(session.pid));
+    const auto takePiece = [&] {
+      char piece[1024];
+      const ssize_t got = read(session.terminal, piece, sizeof piece);
+      session.seen.append(piece, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+      return got > 0;
+    };
+    // The terminal takes the first large write nearly whole; a piece at a time is read until it
+    // ends, so that the next, as large, meets a full terminal and waits with most of it held.
+    const long long writtenBefore = activityOf(session.pid).bytesWritten;
+    while (activityOf(session.pid).bytesWritten == writtenBefore) {
+      ASSERT_TRUE(takePiece());
+      ASSERT_TRUE(staysAsleep(session.pid));
+    }
+    kill(session.pid, SIGTERM);
+    ASSERT_TRUE(tookSignal(session.pid, SIGTERM));
+    // Whether the program has ended, leaving it to be waited for.
+    const auto ended = [&] {
+      siginfo_t info{};
+      return waitid(P_PID, static_cast<id_t>(session.pid), &info, WEXITED | WNOHANG | WNOWAIT) ==
+                 0 &&
+             info.si_pid == session.pid;
+    };
+    ticks = 0;
+    while (ticks < 4 && !ended()) {
+      ASSERT_TRUE(stop(session.pid));
+      if (!waitUntil([&] { return holds(signalsOf(session.pid).pending, SIGALRM); })) {
+        break;  // ended meanwhile
+      }
+      ++ticks;
+      ASSERT_TRUE(takePiece());
+      kill(session.pid, SIGCONT);
+      ASSERT_TRUE(tookSignal(session.pid, SIGALRM));
+      ASSERT_TRUE(waitUntil([&] { return activityOf(session.pid).state == 'S' || ended(); }));
+    }
+    while (readMore(session.terminal, session.seen, PatienceMs)) {
+    }
+    const int status = session.waitOrKill();
+    EXPECT_TRUE(endedBySignal(status, SIGTERM)) << howItEnded(status);
+    ASSERT_LE(session.seen.size(), screen.size());
+    EXPECT_TRUE(screen.starts_with(session.seen)) << ticks << " ticks";
+    const std::size_t lineStart = session.seen.rfind('\n') + 1;
+    const std::size_t cards = (session.seen.size() - lineStart) / 5;
+    ASSERT_TRUE(cards % 256 == 0 || cards == 50000)
+        << "cut after " << session.seen.size() - lineStart << " bytes of a deck's line, at tick "
+        << ticks;
+  }
 }
 
 // A parent may start the program with signals blocked; the flush still gives up in the end.
@@ -443,27 +606,64 @@ TEST(PosixInterrupts, EndAWriteThatNobodyTakesWhateverSignalsTheParentBlocked) {
   EXPECT_TRUE(endedBy(status, SIGTERM)) << howItEnded(status);
 }
 
-// A failed write ends the table at once: the sizes after it are not worked out for nothing. The
-// whole table takes the processor some eight seconds natively (more under an emulator); the
-// first write fails after 512 bytes, some fifty sizes in. The verdict is the program's own
-// processor time, which a busy machine does not stretch; a second is more than a hundred times
-// what the failing run takes, and an eighth of the whole table.
-TEST(PosixPeriods, AFailedWriteEndsTheTableAtOnce) {
-  Process run(
-      {.output = Output::path, .outputPath = "/dev/full", .arguments = {"--period", "1-100000"}});
-  ASSERT_TRUE(run.started()) << run.problem;
-  int status = 0;
-  rusage used{};
-  ASSERT_EQ(wait4(run.pid, &status, 0, &used), run.pid);
-  run.pid = -1;
-  EXPECT_TRUE(exitedWith(status, 1)) << howItEnded(status);
-  EXPECT_TRUE(toldOneFailure(run.errors(), "cannot write standard output")) << run.errors();
-  const timeval cpu = [&] {
-    timeval sum{};
-    timeradd(&used.ru_utime, &used.ru_stime, &sum);
-    return sum;
-  }();
-  EXPECT_LT(cpu.tv_sec, 1) << cpu.tv_sec << " s of processor time";
+// A failed write ends the work at once: the trials or sizes after it are not worked out for
+// nothing. Each run would take the processor for minutes to hours (the whole table some eight
+// seconds natively, more under an emulator); the first write fails after 512 bytes. The verdict is
+// the program's own processor time, which a busy machine does not stretch: a second is more than a
+// hundred times what a failing run takes.
+TEST(PosixStreams, AFailedWriteEndsTheWorkAtOnce) {
+  const struct {
+    std::string typed;
+    Arguments arguments;
+  } cases[] = {
+      {"20000 100000\n", {}},
+      {"", {"20000", "100000"}},
+      {"", {"--period", "1-100000"}},
+  };
+  for (const auto& c : cases) {
+    const std::string row = c.typed + (c.arguments.empty() ? "" : c.arguments[0]);
+    Process run({.typed = c.typed,
+                 .output = Output::path,
+                 .outputPath = "/dev/full",
+                 .arguments = c.arguments});
+    ASSERT_TRUE(run.started()) << run.problem;
+    long long usedMs = 0;
+    const int status = waitWithinProcessorTime(run, 1000, usedMs);
+    EXPECT_TRUE(exitedWith(status, 1)) << row << ": " << howItEnded(status);
+    EXPECT_TRUE(toldOneFailure(run.errors(), "cannot write standard output")) << run.errors();
+    EXPECT_LT(usedMs, 1000) << row << ": " << usedMs << " ms of processor time";
+  }
+}
+
+// The period table starts no more workers than it may: none on one processor, at most k on k.
+// Counted in the program's threads while it waits on a full pipe, its workers waiting for it.
+TEST(PosixPeriods, StartsNoMoreWorkersThanProcessors) {
+  if (!runsNatively()) {
+    GTEST_SKIP() << "an emulator has threads of its own";
+  }
+  cpu_set_t machine;
+  CPU_ZERO(&machine);
+  sched_getaffinity(0, sizeof machine, &machine);
+  const struct {
+    void (*prepare)();
+    int processors;
+  } cases[] = {
+      {[] { limitProcessors(1); }, 1},
+      {[] { limitProcessors(2); }, 2},
+  };
+  for (const auto& c : cases) {
+    if (CPU_COUNT(&machine) < c.processors) {
+      continue;
+    }
+    Process run(
+        {.output = Output::pipe, .arguments = {"--period", "1-100000"}, .prepare = c.prepare});
+    ASSERT_TRUE(run.started()) << run.problem;
+    ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
+    const int threads = threadsOf(run.pid);
+    EXPECT_GE(threads, 1);
+    EXPECT_LE(threads, c.processors == 1 ? 1 : c.processors + 1)
+        << "on " << c.processors << " processors";
+  }
 }
 
 TEST(PosixTerminal, CtrlCEndsTheProgramBySigint) {
@@ -505,6 +705,22 @@ TEST(PosixTerminal, HelpEndsItsLinesInLineFeedsAsLinuxDoes) {
     EXPECT_NE(session.seen.find("deal-under"), std::string::npos) << session.seen;
     EXPECT_EQ(session.seen.find("\r\r\n"), std::string::npos) << session.seen;
   }
+}
+
+// At a terminal --utf8 changes nothing: the terminal gets the same bytes with it as without,
+// line ends included (which it turns into its own).
+TEST(PosixTerminal, Utf8ChangesNothingThere) {
+  std::string shown[2];
+  const Arguments asked[] = {{}, {"--utf8"}};
+  for (int i = 0; i < 2; ++i) {
+    TerminalSession session({.typed = "5 2\n", .output = Output::terminal, .arguments = asked[i]});
+    ASSERT_TRUE(session.started()) << session.problem;
+    readToEnd(session.terminal, session.seen);
+    EXPECT_TRUE(exitedWith(session.wait(), 0));
+    shown[i] = session.seen;
+  }
+  EXPECT_NE(shown[0].find("カード枚数：m = "), std::string::npos) << shown[0];
+  EXPECT_EQ(shown[1], shown[0]);
 }
 
 // As a shell with job control starts `deal-under &` at a terminal set to `stty tostop`: the
@@ -555,12 +771,8 @@ TEST(PosixTerminal, AnInterruptedBackgroundJobWritesOutWhatItHolds) {
   TerminalSession session(
       {.input = Input::pipe, .output = Output::terminal, .prepare = runInTheBackgroundWithTostop});
   ASSERT_TRUE(session.started()) << session.problem;
-  bool stopped = false;
-  for (int waited = 0; !stopped && waited < PatienceMs; waited += 10) {
-    stopped = activityOf(session.pid).state == 'T';
-    usleep(10 * 1000);
-  }
-  ASSERT_TRUE(stopped) << "the terminal did not stop the program for writing";
+  ASSERT_TRUE(waitUntil([&] { return activityOf(session.pid).state == 'T'; }))
+      << "the terminal did not stop the program for writing";
   kill(session.pid, SIGTERM);
   kill(-session.pid, SIGCONT);
   EXPECT_TRUE(session.shows("Ctrl+Cで終了します")) << session.screenTail();

@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 
@@ -417,18 +418,6 @@ bool staysAsleep(pid_t pid) {
 
 namespace {
 
-// Until `done` or the patience runs out, looking every 10 ms.
-template <typename Condition>
-bool waitUntil(Condition done) {
-  for (int waited = 0; !done(); waited += 10) {
-    if (waited >= PatienceMs) {
-      return false;
-    }
-    usleep(10 * 1000);
-  }
-  return true;
-}
-
 // The same as waitsForInput, once the program has read more than it had when it was given more.
 bool waitsForInputAfter(pid_t pid, long long bytesReadBefore) {
   return waitUntil([&] { return activityOf(pid).bytesRead > bytesReadBefore; }) && staysAsleep(pid);
@@ -468,6 +457,26 @@ SignalSets signalsOf(pid_t pid) {
 
 bool tookSignal(pid_t pid, int signal) {
   return waitUntil([&] { return !holds(signalsOf(pid).pending, signal); });
+}
+
+int waitWithinProcessorTime(Process& run, long long mostMs, long long& usedMs) {
+  const long long ticksPerSecond = sysconf(_SC_CLK_TCK);
+  int status = 0;
+  rusage used{};
+  while (wait4(run.pid, &status, WNOHANG, &used) == 0) {
+    if (activityOf(run.pid).cpuTicks * 1000 >= mostMs * ticksPerSecond) {
+      kill(run.pid, SIGKILL);
+      wait4(run.pid, &status, 0, &used);
+      break;
+    }
+    usleep(10 * 1000);
+  }
+  run.pid = -1;
+  const auto ms = [](const timeval& time) {
+    return static_cast<long long>(time.tv_sec) * 1000 + time.tv_usec / 1000;
+  };
+  usedMs = ms(used.ru_utime) + ms(used.ru_stime);
+  return status;
 }
 
 std::size_t runLength(int m, int n) {

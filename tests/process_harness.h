@@ -189,6 +189,21 @@ ProcessActivity activityOf(pid_t pid);
 // Waits until the program sleeps, neither reading nor writing, as it does only while it waits
 // for input or for room in its output, in five looks in a row 20 ms apart.
 bool staysAsleep(pid_t pid);
+// Until `done` holds, looking every 10 ms; false when the patience runs out first.
+template <typename Condition>
+bool waitUntil(Condition done) {
+  for (int waited = 0; !done(); waited += 10) {
+    if (waited >= PatienceMs) {
+      return false;
+    }
+    usleep(10 * 1000);
+  }
+  return true;
+}
+// Waits for the program to end, but kills it once it has had `mostMs` of the processor: its
+// status, and in `usedMs` the processor time that it took. How much work a run did is told by
+// that, which a busy machine does not stretch.
+int waitWithinProcessorTime(Process& run, long long mostMs, long long& usedMs);
 // Waits until the program has taken everything in its input pipe, if it has one, and sleeps
 // waiting for more.
 bool waitsForInput(const Process& process);

@@ -44,6 +44,19 @@ inline const std::string fiveCardsTwoTrialsDealt =
 // The periods of the first ten deck sizes, in lines as Linux ends them.
 inline const std::string oneToTen = "1 1\n2 2\n3 3\n4 2\n5 5\n6 6\n7 5\n8 4\n9 6\n10 6\n";
 
+// Every line feed of `lines` preceded by a carriage return, as the dialogue's files and a
+// terminal's output receive them.
+inline std::string withCrLf(std::string_view lines) {
+  std::string translated;
+  for (const char c : lines) {
+    if (c == '\n') {
+      translated += '\r';
+    }
+    translated += c;
+  }
+  return translated;
+}
+
 // What a file asked for Linux text receives instead of `written`: each of the texts above in
 // UTF-8, spelled out here as the README shows them, and every line ending in LF.
 inline std::string asLinuxText(std::string_view written) {
