@@ -12,13 +12,13 @@ enum class Action { dialogue, help, version, periods, cycles, experiment, refuse
 
 // Why the command line was refused: the words, and the argument they quote (or the option's name).
 struct Refusal {
-  texts::RefusalWords words;
+  const texts::RefusalWords* words;
   std::string_view argument;
 };
 
 struct Options {
   Action action;
-  TextForm form;  // what a file or pipe gets; --utf8 asks for Linux text for the dialogue
+  bool linuxText;  // --utf8: the dialogue goes into a file or pipe as Linux tools read text
   // The deck sizes whose periods are written, from the first to the last, and whether each line
   // names its size (the range form of --period); the cycles' deck size is the first.
   std::int32_t firstDeck;
@@ -39,4 +39,4 @@ struct Options {
 Options readOptions(int count, const char* const* arguments);
 
 // The help, its list of options written from the options themselves.
-void writeHelp(HeldOutput& output);
+void writeHelp(HeldOutput& output, Language language);

@@ -61,13 +61,15 @@ InputDevice deviceFor(MemoryInput& input) {
 OutputDevice deviceFor(MemoryOutput& output, Screen screen) {
   const struct {
     Place place;
-    TextForm form;
+    bool linuxText;
   } choices[] = {
-      {Place::fileOrPipe, TextForm::dialogue},
-      {Place::fileOrPipe, TextForm::linuxText},
-      {Place::shiftJisScreen, TextForm::dialogue},
-      {Place::utf8Screen, TextForm::dialogue},
+      {Place::fileOrPipe, false},
+      {Place::fileOrPipe, true},
+      {Place::shiftJisScreen, false},
+      {Place::utf8Screen, false},
   };
   const auto& chosen = choices[static_cast<int>(screen)];
-  return outputDevice({writeMemory, &output, chosen.place}, chosen.form, false);
+  return outputDevice({writeMemory, nullptr, &output, chosen.place},
+                      outputForm(Writing::dialogue, chosen.linuxText, chosen.place,
+                                 Language::english, {false, false}));
 }

@@ -12,7 +12,7 @@ struct OptionsCase {
   std::vector<const char*> arguments;  // after the program's name
   Action action;
   std::string refusal = "";  // the line on standard error, after "deal-under: "
-  TextForm form = TextForm::dialogue;
+  bool linuxText = false;    // --utf8 was asked for
   std::int32_t firstDeck = 0;
   std::int32_t lastDeck = 0;
   bool withSizes = false;
@@ -36,7 +36,8 @@ void expectRead(const OptionsCase& c) {
   EXPECT_EQ(options.action, c.action) << given;
   if (c.action == Action::refuse) {
     const Refusal& r = options.refusal;
-    EXPECT_EQ(std::string(r.words.before) + std::string(r.argument) + std::string(r.words.after),
+    const texts::Quote& words = r.words->english;
+    EXPECT_EQ(std::string(words.before) + std::string(r.argument) + std::string(words.after),
               c.refusal)
         << given;
     return;
@@ -44,7 +45,9 @@ void expectRead(const OptionsCase& c) {
   if (c.action == Action::help || c.action == Action::version) {
     return;
   }
-  EXPECT_EQ(options.form, c.form) << given;
+  if (c.action == Action::dialogue) {
+    EXPECT_EQ(options.linuxText, c.linuxText) << given;
+  }
   if (c.action == Action::periods || c.action == Action::cycles) {
     EXPECT_EQ(options.firstDeck, c.firstDeck) << given;
     EXPECT_EQ(options.lastDeck, c.lastDeck) << given;
@@ -60,8 +63,8 @@ TEST(ReadOptions, TakesOptionsAsGnuToolsDo) {
   const OptionsCase cases[] = {
       {{}, Action::dialogue},
       {{"--"}, Action::dialogue},
-      {{"--utf8"}, Action::dialogue, "", TextForm::linuxText},
-      {{"--u"}, Action::dialogue, "", TextForm::linuxText},
+      {{"--utf8"}, Action::dialogue, "", true},
+      {{"--u"}, Action::dialogue, "", true},
       {{"--help"}, Action::help},
       {{"-h"}, Action::help},
       {{"/?"}, Action::help},
@@ -115,18 +118,18 @@ TEST(ReadOptions, RefusesWhatItDoesNotKnowInGnuWords) {
 
 TEST(ReadOptions, TakesADeckSizeOrARangeForPeriod) {
   const OptionsCase cases[] = {
-      {{"--period", "52"}, Action::periods, "", TextForm::nativeLines, 52, 52, false},
-      {{"--period=52"}, Action::periods, "", TextForm::nativeLines, 52, 52, false},
-      {{"--p", "007"}, Action::periods, "", TextForm::nativeLines, 7, 7, false},
-      {{"--period", "1-10"}, Action::periods, "", TextForm::nativeLines, 1, 10, true},
-      {{"--period=7-7"}, Action::periods, "", TextForm::nativeLines, 7, 7, true},
-      {{"--period", "100000"}, Action::periods, "", TextForm::nativeLines, 100000, 100000},
-      {{"--period", "1-100000"}, Action::periods, "", TextForm::nativeLines, 1, 100000, true},
-      {{"--utf8", "--period", "52"}, Action::periods, "", TextForm::nativeLines, 52, 52, false},
-      {{"--period", "52", "--utf8"}, Action::periods, "", TextForm::nativeLines, 52, 52, false},
-      {{"--period", "5-9", "--period", "3"}, Action::periods, "", TextForm::nativeLines, 3, 3},
-      {{"--period", "+5"}, Action::periods, "", TextForm::nativeLines, 5, 5, false},
-      {{"--period", "+5-+7"}, Action::periods, "", TextForm::nativeLines, 5, 7, true},
+      {{"--period", "52"}, Action::periods, "", false, 52, 52, false},
+      {{"--period=52"}, Action::periods, "", false, 52, 52, false},
+      {{"--p", "007"}, Action::periods, "", false, 7, 7, false},
+      {{"--period", "1-10"}, Action::periods, "", false, 1, 10, true},
+      {{"--period=7-7"}, Action::periods, "", false, 7, 7, true},
+      {{"--period", "100000"}, Action::periods, "", false, 100000, 100000},
+      {{"--period", "1-100000"}, Action::periods, "", false, 1, 100000, true},
+      {{"--utf8", "--period", "52"}, Action::periods, "", true, 52, 52, false},
+      {{"--period", "52", "--utf8"}, Action::periods, "", true, 52, 52, false},
+      {{"--period", "5-9", "--period", "3"}, Action::periods, "", false, 3, 3},
+      {{"--period", "+5"}, Action::periods, "", false, 5, 5, false},
+      {{"--period", "+5-+7"}, Action::periods, "", false, 5, 7, true},
       {{"--period", "--utf8"},
        Action::refuse,
        "invalid deck size '--utf8' for --period (from 1 to 100000, or a range M-N)"},
@@ -152,19 +155,17 @@ TEST(ReadOptions, TakesADeckSizeOrARangeForPeriod) {
   }
 }
 
-// The cycles' lines end as this system's text files end them, asked for Linux text or not.
 TEST(ReadOptions, TakesADeckSizeForCycles) {
-  const TextForm native = TextForm::nativeLines;
   const OptionsCase cases[] = {
-      {{"--cycles", "52"}, Action::cycles, "", native, 52, 52},
-      {{"--cycles=5"}, Action::cycles, "", native, 5, 5},
-      {{"--c", "007"}, Action::cycles, "", native, 7, 7},
-      {{"--cycles", "+1"}, Action::cycles, "", native, 1, 1},
-      {{"--cycles", "100000"}, Action::cycles, "", native, 100000, 100000},
-      {{"--utf8", "--cycles", "52"}, Action::cycles, "", native, 52, 52},
-      {{"--cycles", "52", "--utf8"}, Action::cycles, "", native, 52, 52},
-      {{"--period", "1-10", "--cycles", "5"}, Action::cycles, "", native, 5, 5},
-      {{"--cycles", "5", "--period", "1-10"}, Action::periods, "", native, 1, 10, true},
+      {{"--cycles", "52"}, Action::cycles, "", false, 52, 52},
+      {{"--cycles=5"}, Action::cycles, "", false, 5, 5},
+      {{"--c", "007"}, Action::cycles, "", false, 7, 7},
+      {{"--cycles", "+1"}, Action::cycles, "", false, 1, 1},
+      {{"--cycles", "100000"}, Action::cycles, "", false, 100000, 100000},
+      {{"--utf8", "--cycles", "52"}, Action::cycles, "", false, 52, 52},
+      {{"--cycles", "52", "--utf8"}, Action::cycles, "", false, 52, 52},
+      {{"--period", "1-10", "--cycles", "5"}, Action::cycles, "", false, 5, 5},
+      {{"--cycles", "5", "--period", "1-10"}, Action::periods, "", false, 1, 10, true},
       {{"--cycles"}, Action::refuse, "option '--cycles' requires an argument"},
       {{"--cycles", "5", "x"}, Action::refuse, "extra operand 'x'"},
       {{"--cycles", "5", "--help"}, Action::help},
@@ -185,8 +186,7 @@ TEST(ReadOptions, TakesADeckSizeForCycles) {
 TEST(ReadOptions, TakesTheNumbersOfCardsAndTrialsAsOperands) {
   const auto experiment = [](std::vector<const char*> arguments, std::int32_t cards,
                              std::int32_t trials) {
-    return OptionsCase{arguments, Action::experiment, "", TextForm::nativeLines, 0, 0, false, cards,
-                       trials};
+    return OptionsCase{arguments, Action::experiment, "", false, 0, 0, false, cards, trials};
   };
   const OptionsCase cases[] = {
       experiment({"5", "2"}, 5, 2),
