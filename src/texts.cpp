@@ -49,6 +49,7 @@ namespace {
 constexpr std::string_view HelpUsage =
     "Usage: deal-under [OPTION]...\n"
     "  or:  deal-under M N    deal M cards N times, one deck a line, and exit\n"
+    "                         (M from 1 to 100000, N from 0 to 2147483647)\n"
     "Deals a deck of m cards face down, one card onto the table and the next under\n"
     "the deck, for n trials, printing the deck after each; it asks for m and n.\n"
     "\n"
@@ -85,6 +86,7 @@ constexpr std::string_view HelpAfterOptions =
 constexpr std::string_view HelpUsageJapanese =
     "使い方: deal-under [オプション]...\n"
     "  または: deal-under M N    M 枚のカードを N 回配り、1 行に 1 山ずつ書いて終了\n"
+    "                            (M は 1 から 100000、N は 0 から 2147483647)\n"
     "m 枚のカードの山を伏せて、1 枚を場に、次の 1 枚を山の下に配ることを n 回\n"
     "試行し、試行ごとに山を表示します。m と n は対話で尋ねます。\n"
     "\n"

@@ -64,7 +64,8 @@ TEST(Help, IsPlainAsciiInShortNativeLines) {
   EXPECT_GT(lines, 20u);
   for (std::string_view told :
        {"--help", "--version", "--utf8", "--period M[-N]", "--cycles M", "deal-under M N", "Ctrl+C",
-        "Ctrl+D", "Ctrl+Z", "deal-under --utf8 > out.txt", "Exit status"}) {
+        "Ctrl+D", "Ctrl+Z", "deal-under --utf8 > out.txt", "Exit status",
+        "(M from 1 to 100000, N from 0 to 2147483647)"}) {
     EXPECT_NE(help.output.find(told), std::string::npos) << told;
   }
 }
@@ -195,6 +196,9 @@ TEST(Japanese, HelpVersionAndRefusalsFollowTheLocale) {
         << c.locale << ": " << help.output.substr(0, 80);
     EXPECT_TRUE(exitedWith(help.status, 0)) << c.locale;
   }
+  const Finished help = runToTheEnd({.arguments = {"--help"}, .locale = "ja_JP.UTF-8"});
+  EXPECT_NE(help.output.find(japaneseFileText("(M は 1 から 100000、N は 0 から 2147483647)")),
+            std::string::npos);
   const Finished version = runToTheEnd({.arguments = {"--version"}, .locale = "ja_JP.UTF-8"});
   EXPECT_NE(version.output.find(japaneseFileText("ライセンス MIT")), std::string::npos)
       << version.output;
