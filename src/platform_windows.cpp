@@ -546,15 +546,17 @@ InputDevice standardInput(SystemError& error) {
   return {console ? readWide : readBytes, &error};
 }
 
-// Any character device counts as a console and gets gathered output; only a real console can
-// take wide characters, and it takes them on every code page but the Japanese one.
+// Only a console is a terminal: another character device, such as NUL or a serial port, is
+// written as a file is, for nobody is shown what is gathered there. A console takes wide
+// characters, which it shows on every code page but the Japanese one, where it is given the
+// texts' own Shift_JIS bytes.
 RawOutput standardOutput(SystemError& error) {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (GetFileType(output) != FILE_TYPE_CHAR) {
+  DWORD mode = 0;
+  if (GetFileType(output) != FILE_TYPE_CHAR || !GetConsoleMode(output, &mode)) {
     return {writeBytes, writeBytesInShiftJis, &error, Place::fileOrPipe};
   }
-  DWORD mode = 0;
-  if (GetConsoleMode(output, &mode) && GetConsoleOutputCP() != JapaneseCodePage) {
+  if (GetConsoleOutputCP() != JapaneseCodePage) {
     return {writeWide, writeBytesInShiftJis, &error, Place::utf8Screen};
   }
   return {writeBytes, writeBytesInShiftJis, &error, Place::shiftJisScreen};
