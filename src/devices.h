@@ -25,10 +25,10 @@ struct InputDevice {
   void* context;
 };
 
-// What standard output is, as far as the form of its text goes: a file or pipe, or a screen that
+// What standard output is, as far as the form of its text goes: a file or pipe, or a terminal that
 // shows UTF-8 (a Linux terminal, a Windows console written in wide characters) or Shift_JIS (a
 // Japanese Windows console).
-enum class Place { fileOrPipe, utf8Screen, shiftJisScreen };
+enum class Place { fileOrPipe, utf8Terminal, shiftJisTerminal };
 
 // What is written: the dialogue, a record of the shell's forms (the periods, the cycles, the
 // experiment's decks), the help or the version, or a message on standard error.

@@ -52,7 +52,7 @@ void holdForFile(HeldOutput& output, const char* bytes, std::size_t count) {
 
 // At a terminal a piece that does not fit sends what is gathered first, so every device write
 // ends between two pieces. No piece is larger than the buffer.
-void gatherForScreen(HeldOutput& output, const char* bytes, std::size_t count) {
+void gatherForTerminal(HeldOutput& output, const char* bytes, std::size_t count) {
   if (count > output.capacity - output.bytesGiven) {
     writeOutHeld(output);
   }
@@ -66,14 +66,14 @@ HeldOutput openHeldOutput(OutputDevice device) {
   output.device = device;
   output.bytesGiven = 0;
   output.bytesHeld = 0;
-  output.capacity = device.isTerminal ? ScreenGatherSize : FileHoldSize;
+  output.capacity = device.isTerminal ? TerminalGatherSize : FileHoldSize;
   output.failed = false;
   return output;
 }
 
 void hold(HeldOutput& output, std::string_view piece) {
   if (output.device.isTerminal) {
-    gatherForScreen(output, piece.data(), piece.size());
+    gatherForTerminal(output, piece.data(), piece.size());
   } else {
     holdForFile(output, piece.data(), piece.size());
   }

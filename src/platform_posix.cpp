@@ -274,7 +274,7 @@ InputDevice standardInput(SystemError& error) {
 // Terminals here read UTF-8.
 RawOutput standardOutput(SystemError& error) {
   const bool terminal = isatty(STDOUT_FILENO) == 1;
-  return {writeStandardOutput, nullptr, &error, terminal ? Place::utf8Screen : Place::fileOrPipe};
+  return {writeStandardOutput, nullptr, &error, terminal ? Place::utf8Terminal : Place::fileOrPipe};
 }
 
 // After EINTR the descriptor is closed all the same on Linux, and whatever the write had to say
@@ -354,5 +354,5 @@ bool writeStandardError(void*, const char* bytes, std::size_t count) {
 
 RawOutput standardError() {
   const bool terminal = isatty(STDERR_FILENO) == 1;
-  return {writeStandardError, nullptr, nullptr, terminal ? Place::utf8Screen : Place::fileOrPipe};
+  return {writeStandardError, nullptr, nullptr, terminal ? Place::utf8Terminal : Place::fileOrPipe};
 }

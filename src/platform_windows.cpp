@@ -372,7 +372,7 @@ bool writeBytes(void* context, const char* bytes, std::size_t count) {
 // A console on any other code page is given wide characters, which it shows whatever its
 // code page; the console layer hands over UTF-8 for it, in whole characters.
 bool writeWide(void* context, const char* bytes, std::size_t count) {
-  wchar_t wide[2 * ScreenGatherSize];  // no more UTF-16 units than UTF-8 bytes
+  wchar_t wide[2 * TerminalGatherSize];  // no more UTF-16 units than UTF-8 bytes
   const int length = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(count), wide,
                                          static_cast<int>(std::size(wide)));
   if (length == 0) {
@@ -557,9 +557,9 @@ RawOutput standardOutput(SystemError& error) {
     return {writeBytes, writeBytesInShiftJis, &error, Place::fileOrPipe};
   }
   if (GetConsoleOutputCP() != JapaneseCodePage) {
-    return {writeWide, writeBytesInShiftJis, &error, Place::utf8Screen};
+    return {writeWide, writeBytesInShiftJis, &error, Place::utf8Terminal};
   }
-  return {writeBytes, writeBytesInShiftJis, &error, Place::shiftJisScreen};
+  return {writeBytes, writeBytesInShiftJis, &error, Place::shiftJisTerminal};
 }
 
 // WriteFile has said of every write whether it arrived; closing the handle says nothing more.
@@ -609,5 +609,5 @@ RawOutput standardError() {
   DWORD mode = 0;
   const bool console = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode);
   return {console ? writeErrorsWide : writeErrorBytes, writeErrorsInShiftJis, &standardErrorCause,
-          console ? Place::utf8Screen : Place::fileOrPipe};
+          console ? Place::utf8Terminal : Place::fileOrPipe};
 }

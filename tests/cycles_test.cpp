@@ -145,9 +145,9 @@ std::string withCrLf(const std::string& lines) {
   return translated;
 }
 
-std::string cyclesWritten(std::int32_t m, Screen screen) {
+std::string cyclesWritten(std::int32_t m, Destination destination) {
   MemoryOutput memory;
-  HeldOutput output = openHeldOutput(deviceFor(memory, screen));
+  HeldOutput output = openHeldOutput(deviceFor(memory, destination));
   EXPECT_TRUE(writeCycles(output, m, noInterrupt));
   writeOutHeld(output);
   return memory.delivered();
@@ -156,19 +156,19 @@ std::string cyclesWritten(std::int32_t m, Screen screen) {
 TEST(WriteCycles, WritesOneLinePerCycle) {
   const struct {
     std::int32_t m;
-    Screen screen;
+    Destination destination;
     std::string expected;
   } cases[] = {
-      {1, Screen::utf8File, "1\n"},
-      {2, Screen::utf8File, "1 2\n"},
-      {5, Screen::utf8File, "1 5 3 4 2\n"},
-      {5, Screen::file, "1 5 3 4 2\r\n"},
-      {52, Screen::utf8File, fiftyTwoCards},
-      {52, Screen::file, withCrLf(fiftyTwoCards)},
-      {52, Screen::utf8Console, withCrLf(fiftyTwoCards)},
+      {1, Destination::utf8File, "1\n"},
+      {2, Destination::utf8File, "1 2\n"},
+      {5, Destination::utf8File, "1 5 3 4 2\n"},
+      {5, Destination::file, "1 5 3 4 2\r\n"},
+      {52, Destination::utf8File, fiftyTwoCards},
+      {52, Destination::file, withCrLf(fiftyTwoCards)},
+      {52, Destination::utf8Terminal, withCrLf(fiftyTwoCards)},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(cyclesWritten(c.m, c.screen), c.expected) << "m = " << c.m;
+    EXPECT_EQ(cyclesWritten(c.m, c.destination), c.expected) << "m = " << c.m;
   }
 }
 
@@ -177,22 +177,22 @@ TEST(WriteCycles, WritesOneLinePerCycle) {
 TEST(WriteCycles, StopsAtAFailedWrite) {
   MemoryOutput memory;
   memory.room = 1000;
-  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::utf8File));
+  HeldOutput output = openHeldOutput(deviceFor(memory, Destination::utf8File));
   writeCycles(output, DeckCapacity, noInterrupt);
   writeOutHeld(output);
   EXPECT_TRUE(output.failed);
-  EXPECT_EQ(memory.delivered(), cyclesWritten(DeckCapacity, Screen::utf8File).substr(0, 512));
+  EXPECT_EQ(memory.delivered(), cyclesWritten(DeckCapacity, Destination::utf8File).substr(0, 512));
 }
 
 // Interrupted as the first 512 bytes go out, the cycles stop after the line being written, so
 // that every line is a whole cycle; interrupted before, they write nothing.
 TEST(WriteCycles, StopsAtAnInterruptAfterAWholeLine) {
   for (const std::int32_t m : {200, 1000, DeckCapacity}) {
-    const std::string whole = cyclesWritten(m, Screen::utf8File);
+    const std::string whole = cyclesWritten(m, Destination::utf8File);
     MemoryOutput memory;
     InterruptFlag interrupt{0};
     memory.interrupt = &interrupt;
-    HeldOutput output = openHeldOutput(deviceFor(memory, Screen::utf8File));
+    HeldOutput output = openHeldOutput(deviceFor(memory, Destination::utf8File));
     EXPECT_FALSE(writeCycles(output, m, interrupt)) << "m = " << m;
     writeOutHeld(output);
     ASSERT_GT(whole.size(), FileHoldSize);
@@ -200,7 +200,7 @@ TEST(WriteCycles, StopsAtAnInterruptAfterAWholeLine) {
         << "m = " << m;
 
     MemoryOutput untouched;
-    HeldOutput already = openHeldOutput(deviceFor(untouched, Screen::utf8File));
+    HeldOutput already = openHeldOutput(deviceFor(untouched, Destination::utf8File));
     EXPECT_FALSE(writeCycles(already, m, interrupt));
     writeOutHeld(already);
     EXPECT_EQ(untouched.delivered(), "");

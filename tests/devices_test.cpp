@@ -31,26 +31,26 @@ TEST(OutputForm, FollowsWhatIsWrittenWhereInWhichLanguage) {
       {dialogue, false, fileOrPipe, En, Linux, {false, ShiftJis, true}},
       {dialogue, false, fileOrPipe, Ja, Windows, {false, ShiftJis, true}},
       {dialogue, true, fileOrPipe, Ja, Windows, {false, Utf8, false}},
-      {dialogue, true, utf8Screen, En, Linux, {true, Utf8, true}},
-      {dialogue, true, shiftJisScreen, Ja, Windows, {true, ShiftJis, true}},
+      {dialogue, true, utf8Terminal, En, Linux, {true, Utf8, true}},
+      {dialogue, true, shiftJisTerminal, Ja, Windows, {true, ShiftJis, true}},
       // Records: the system's own line ends, --utf8 or not, in any language.
       {record, true, fileOrPipe, En, Linux, {false, ShiftJis, false}},
       {record, false, fileOrPipe, Ja, Windows, {false, ShiftJis, true}},
-      {record, false, utf8Screen, Ja, Linux, {true, Utf8, false}},
-      {record, false, shiftJisScreen, Ja, Windows, {true, ShiftJis, true}},
+      {record, false, utf8Terminal, Ja, Linux, {true, Utf8, false}},
+      {record, false, shiftJisTerminal, Ja, Windows, {true, ShiftJis, true}},
       // Help and version: English as records; Japanese in UTF-8 but where Shift_JIS is read.
       {about, true, fileOrPipe, En, Windows, {false, ShiftJis, true}},
       {about, false, fileOrPipe, Ja, Linux, {false, Utf8, false}},
-      {about, false, utf8Screen, Ja, Linux, {true, Utf8, false}},
+      {about, false, utf8Terminal, Ja, Linux, {true, Utf8, false}},
       {about, false, fileOrPipe, Ja, Windows, {false, Converted, true}},
-      {about, false, shiftJisScreen, Ja, Windows, {true, Converted, true}},
-      {about, false, utf8Screen, Ja, Windows, {true, Utf8, true}},
+      {about, false, shiftJisTerminal, Ja, Windows, {true, Converted, true}},
+      {about, false, utf8Terminal, Ja, Windows, {true, Utf8, true}},
       // Messages: English quotes the command line in UTF-8; Japanese as the help.
       {message, false, fileOrPipe, En, Linux, {false, Utf8, false}},
       {message, false, fileOrPipe, En, Windows, {false, Utf8, true}},
       {message, false, fileOrPipe, Ja, Linux, {false, Utf8, false}},
       {message, false, fileOrPipe, Ja, Windows, {false, Converted, true}},
-      {message, false, utf8Screen, Ja, Windows, {true, Utf8, true}},
+      {message, false, utf8Terminal, Ja, Windows, {true, Utf8, true}},
   };
   for (const FormCase& c : cases) {
     const OutputForm form = outputForm(c.writing, c.linuxTextAsked, c.place, c.language, c.system);

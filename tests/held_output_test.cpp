@@ -12,9 +12,9 @@
 
 namespace {
 
-std::string textAsWritten(Screen screen, const Text& text) {
+std::string textAsWritten(Destination destination, const Text& text) {
   MemoryOutput memory;
-  HeldOutput output = openHeldOutput(deviceFor(memory, screen));
+  HeldOutput output = openHeldOutput(deviceFor(memory, destination));
   writeText(output, text);
   writeOutHeld(output);
   return memory.delivered();
@@ -23,38 +23,38 @@ std::string textAsWritten(Screen screen, const Text& text) {
 // Except where Linux text was asked for.
 TEST(WriteText, EndsEveryLineInCarriageReturnLineFeed) {
   const struct {
-    Screen screen;
+    Destination destination;
     std::string_view written;
   } cases[] = {
-      {Screen::file, "\r\n\r\na\r\nb\rc\r\n"},
-      {Screen::shiftJisConsole, "\r\n\r\na\r\nb\rc\r\n"},
-      {Screen::utf8Console, "\r\n\r\na\r\nb\rc\r\n"},
-      {Screen::utf8File, "\n\na\nb\rc\n"},
+      {Destination::file, "\r\n\r\na\r\nb\rc\r\n"},
+      {Destination::shiftJisTerminal, "\r\n\r\na\r\nb\rc\r\n"},
+      {Destination::utf8Terminal, "\r\n\r\na\r\nb\rc\r\n"},
+      {Destination::utf8File, "\n\na\nb\rc\n"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(textAsWritten(c.screen, {"\n\na\nb\rc\n", "\n\na\nb\rc\n"}), c.written);
+    EXPECT_EQ(textAsWritten(c.destination, {"\n\na\nb\rc\n", "\n\na\nb\rc\n"}), c.written);
   }
 }
 
 TEST(WriteText, ChoosesTheFormTheScreenReads) {
   const Text greeting{"\x82\xA0\n", "あ\n"};
   const struct {
-    Screen screen;
+    Destination destination;
     std::string_view written;
   } cases[] = {
-      {Screen::file, "\x82\xA0\r\n"},
-      {Screen::shiftJisConsole, "\x82\xA0\r\n"},
-      {Screen::utf8Console, "あ\r\n"},
-      {Screen::utf8File, "あ\n"},
+      {Destination::file, "\x82\xA0\r\n"},
+      {Destination::shiftJisTerminal, "\x82\xA0\r\n"},
+      {Destination::utf8Terminal, "あ\r\n"},
+      {Destination::utf8File, "あ\n"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(textAsWritten(c.screen, greeting), c.written);
+    EXPECT_EQ(textAsWritten(c.destination, greeting), c.written);
   }
 }
 
 TEST(HeldOutput, LeavesOnlyWhenTheNextByteDoesNotFit) {
   MemoryOutput memory;
-  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::file));
+  HeldOutput output = openHeldOutput(deviceFor(memory, Destination::file));
   const std::vector<std::int32_t> sevens(102, 7);
   const std::vector<std::int32_t> nines(101, 9);
   writeText(output, {"!", ""});
@@ -84,7 +84,7 @@ TEST(HeldOutput, LeavesOnlyWhenTheNextByteDoesNotFit) {
 
 TEST(HeldOutput, ConsoleGathersUntilShown) {
   MemoryOutput memory;
-  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::shiftJisConsole));
+  HeldOutput output = openHeldOutput(deviceFor(memory, Destination::shiftJisTerminal));
   writeText(output, {"m = ", ""});
   writeCard(output, 3);
   writeText(output, {"\n%d:\n", ""}, 2);
@@ -100,7 +100,7 @@ TEST(HeldOutput, ConsoleGathersUntilShown) {
 TEST(HeldOutput, ConsoleGetsLargePiecesOfWholeWrites) {
   const std::string_view threeCharacters = "\x82\xA0\x82\xA2\x82\xA4";
   MemoryOutput memory;
-  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::shiftJisConsole));
+  HeldOutput output = openHeldOutput(deviceFor(memory, Destination::shiftJisTerminal));
   std::string all;
   for (int i = 0; i < 20000; ++i) {
     writeText(output, {threeCharacters, ""});
@@ -108,7 +108,7 @@ TEST(HeldOutput, ConsoleGetsLargePiecesOfWholeWrites) {
   }
   writeOutHeld(output);
   EXPECT_EQ(memory.delivered(), all);
-  EXPECT_LE(memory.writes.size(), all.size() / (ScreenGatherSize - threeCharacters.size()) + 1);
+  EXPECT_LE(memory.writes.size(), all.size() / (TerminalGatherSize - threeCharacters.size()) + 1);
   for (const std::string& write : memory.writes) {
     EXPECT_EQ(write.size() % threeCharacters.size(), 0u);
   }
@@ -116,7 +116,7 @@ TEST(HeldOutput, ConsoleGetsLargePiecesOfWholeWrites) {
 
 TEST(HeldOutput, ShowingLeavesAFileOrPipeHeld) {
   MemoryOutput memory;
-  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::file));
+  HeldOutput output = openHeldOutput(deviceFor(memory, Destination::file));
   writeText(output, {"m = ", ""});
   showGathered(output);
   EXPECT_TRUE(memory.writes.empty());
@@ -129,7 +129,7 @@ TEST(HeldOutput, ConsoleShowsWhatIsGatheredBeforeTheDeviceIsRead) {
   MemoryOutput shown;
   MemoryInput typed{{"5 2\n", "7\n"}};
   typed.watched = &shown;
-  HeldOutput output = openHeldOutput(deviceFor(shown, Screen::shiftJisConsole));
+  HeldOutput output = openHeldOutput(deviceFor(shown, Destination::shiftJisTerminal));
   TypedInput input = openTypedInput(deviceFor(typed), &output);
   std::int32_t number = 0;
   for (std::string_view prompt : {"m = ", "n = ", "k = "}) {
@@ -143,7 +143,7 @@ TEST(HeldOutput, ConsoleShowsWhatIsGatheredBeforeTheDeviceIsRead) {
 TEST(HeldOutput, DropsEverythingAfterAFailedWrite) {
   MemoryOutput memory;
   memory.room = 5;
-  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::shiftJisConsole));
+  HeldOutput output = openHeldOutput(deviceFor(memory, Destination::shiftJisTerminal));
   writeCard(output, 1);
   showGathered(output);
   EXPECT_FALSE(output.failed);

@@ -58,17 +58,17 @@ InputDevice deviceFor(MemoryInput& input) {
   return {readMemory, &input};
 }
 
-OutputDevice deviceFor(MemoryOutput& output, Screen screen) {
+OutputDevice deviceFor(MemoryOutput& output, Destination destination) {
   const struct {
     Place place;
     bool linuxText;
   } choices[] = {
       {Place::fileOrPipe, false},
       {Place::fileOrPipe, true},
-      {Place::shiftJisScreen, false},
-      {Place::utf8Screen, false},
+      {Place::shiftJisTerminal, false},
+      {Place::utf8Terminal, false},
   };
-  const auto& chosen = choices[static_cast<int>(screen)];
+  const auto& chosen = choices[static_cast<int>(destination)];
   return outputDevice({writeMemory, nullptr, &output, chosen.place},
                       outputForm(Writing::dialogue, chosen.linuxText, chosen.place,
                                  Language::english, {false, false}));

@@ -41,7 +41,7 @@ struct MemoryOutput {
 
 // Where the output goes: a file or pipe as the dialogue writes it by default, or asked for Linux
 // text (UTF-8, LF), or a console.
-enum class Screen { file, utf8File, shiftJisConsole, utf8Console };
+enum class Destination { file, utf8File, shiftJisTerminal, utf8Terminal };
 
 InputDevice deviceFor(MemoryInput& input);
-OutputDevice deviceFor(MemoryOutput& output, Screen screen);
+OutputDevice deviceFor(MemoryOutput& output, Destination destination);
