@@ -199,6 +199,10 @@ TEST(Japanese, HelpVersionAndRefusalsFollowTheLocale) {
   const Finished help = runToTheEnd({.arguments = {"--help"}, .locale = "ja_JP.UTF-8"});
   EXPECT_NE(help.output.find(japaneseFileText("(M は 1 から 100000、N は 0 から 2147483647)")),
             std::string::npos);
+  // A file takes the help in pieces that may end inside a character: converted one piece at a
+  // time, a cut character would come out as '?', where the help has one only, in "/?".
+  EXPECT_NE(help.output.find(japaneseFileText("詳しい説明: man deal-under")), std::string::npos);
+  EXPECT_EQ(std::count(help.output.begin(), help.output.end(), '?'), 1) << help.output;
   const Finished version = runToTheEnd({.arguments = {"--version"}, .locale = "ja_JP.UTF-8"});
   EXPECT_NE(version.output.find(japaneseFileText("ライセンス MIT")), std::string::npos)
       << version.output;
