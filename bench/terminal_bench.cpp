@@ -6,8 +6,8 @@
 // Usage: terminal_bench ROUNDS ANSWERS FLOOR SAMPLE PROGRAM... where each PROGRAM is one word
 // or several joined by spaces (such as a wine command); ratios are to the last. FLOOR, when not
 // "-", is write_floor: it writes the bytes of the file SAMPLE (the first program's output for
-// the same answers, written into a file) in pieces of ScreenGatherSize bytes, as many as the first
-// program's screen received: what the system calls and the terminal alone cost.
+// the same answers, written into a file) in pieces of TerminalGatherSize bytes, as many as the
+// first program's screen received: what the system calls and the terminal alone cost.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -141,7 +141,7 @@ Measure runFloor(const std::string& floor, const std::string& sample, std::size_
   int terminal = -1;
   const Clock::time_point started = Clock::now();
   const pid_t pid = startAtTerminal(
-      {floor, std::to_string(bytes), std::to_string(ScreenGatherSize), sample}, terminal);
+      {floor, std::to_string(bytes), std::to_string(TerminalGatherSize), sample}, terminal);
   std::string seen;
   while (drain(terminal, seen)) {
   }

@@ -80,7 +80,7 @@ std::size_t wholeCharacters(const HeldOutput& output, const char* bytes, std::si
 // is never split between two device writes. One larger than the whole gather goes in as many
 // writes as it fills, each ending between two characters, so that no write leaves half a
 // character on the screen.
-void gatherForScreen(HeldOutput& output, const char* bytes, std::size_t count) {
+void gatherForTerminal(HeldOutput& output, const char* bytes, std::size_t count) {
   if (count > output.capacity - output.bytesGiven) {
     writeOutHeld(output);
   }
@@ -101,14 +101,14 @@ HeldOutput openHeldOutput(OutputDevice device) {
   output.device = device;
   output.bytesGiven = 0;
   output.bytesHeld = 0;
-  output.capacity = device.isTerminal ? ScreenGatherSize : FileHoldSize;
+  output.capacity = device.isTerminal ? TerminalGatherSize : FileHoldSize;
   output.failed = false;
   return output;
 }
 
 void hold(HeldOutput& output, std::string_view piece) {
   if (output.device.isTerminal) {
-    gatherForScreen(output, piece.data(), piece.size());
+    gatherForTerminal(output, piece.data(), piece.size());
   } else {
     holdForFile(output, piece.data(), piece.size());
   }

@@ -14,7 +14,7 @@ inline constexpr std::size_t FileHoldSize = 512;
 // At a terminal the output is gathered in up to this many bytes, so that the screen gets a few
 // large writes rather than one per card (bench/README.md tells how the size was chosen), and shown
 // before the program waits or computes at length.
-inline constexpr std::size_t ScreenGatherSize = 16 * 1024;
+inline constexpr std::size_t TerminalGatherSize = 16 * 1024;
 
 struct HeldOutput {
   OutputDevice device;
@@ -22,9 +22,9 @@ struct HeldOutput {
   // exceed it.
   std::size_t bytesGiven;
   std::size_t bytesHeld;  // in `held`, as they will be written: a line feed may take two
-  std::size_t capacity;   // FileHoldSize for a file or pipe, ScreenGatherSize at a terminal
+  std::size_t capacity;   // FileHoldSize for a file or pipe, TerminalGatherSize at a terminal
   bool failed;            // a write failed: the rest of the output is dropped
-  char held[2 * ScreenGatherSize];
+  char held[2 * TerminalGatherSize];
 };
 
 HeldOutput openHeldOutput(OutputDevice device);

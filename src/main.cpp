@@ -6,37 +6,40 @@
 
 namespace {
 
-HeldOutput openStandardOutput(SystemError& writeError, TextForm form) {
-  return openHeldOutput(outputDevice(standardOutput(writeError), form, SystemEndsLinesInCrLf));
+// What the program writes on standard output, in the form chosen for it there.
+HeldOutput openStandardOutput(SystemError& writeError, Writing writing, bool linuxText,
+                              Language language) {
+  const RawOutput raw = standardOutput(writeError);
+  return openHeldOutput(
+      outputDevice(raw, outputForm(writing, linuxText, raw.place, language,
+                                   {SystemEndsLinesInCrLf, SystemJapaneseInShiftJis})));
 }
 
 // Standard output is closed at the end, and its last chance to fail is a failure like any other.
 // False, the failure reported, when the output did not arrive whole.
-bool finishOutput(HeldOutput& output, const SystemError& writeError) {
+bool finishOutput(HeldOutput& output, const SystemError& writeError, Language language) {
   writeOutHeld(output);
   SystemError closeError{0};
   if (output.failed) {
-    reportFailure(texts::cannotWrite, writeError);
+    reportFailure(texts::cannotWrite, writeError, language);
     return false;
   }
   if (!closeStandardOutput(closeError)) {
-    reportFailure(texts::cannotClose, closeError);
+    reportFailure(texts::cannotClose, closeError, language);
     return false;
   }
   return true;
 }
 
-// Help and the version are plain ASCII, their lines ended as this system's own text files end
-// them.
-int writeAbout(Action action) {
+int writeAbout(Action action, Language language) {
   SystemError writeError{0};
-  HeldOutput output = openStandardOutput(writeError, TextForm::nativeLines);
+  HeldOutput output = openStandardOutput(writeError, Writing::about, false, language);
   if (action == Action::help) {
-    writeHelp(output);
+    writeHelp(output, language);
   } else {
-    writeText(output, texts::version);
+    hold(output, texts::version.in(language));
   }
-  return finishOutput(output, writeError) ? 0 : 1;
+  return finishOutput(output, writeError, language) ? 0 : 1;
 }
 
 // The periods, the cycles and the experiment's decks are written as the dialogue writes its
@@ -59,32 +62,33 @@ int runAsked(const Options& options, TypedInput& input, HeldOutput& output,
   return whole && !output.failed ? 0 : 1;
 }
 
-int runOnStandardStreams(const Options& options) {
+int runOnStandardStreams(const Options& options, Language language) {
   // Without the stack the deck would not fit, and the program would die partway into its first
   // frame; end cleanly instead, before a byte is read or written.
   SystemError stackError{0};
   if (!reserveStack(stackError)) {
-    reportFailure(texts::cannotReserveStack, stackError);
+    reportFailure(texts::cannotReserveStack, stackError, language);
     return 1;
   }
   if (!findRoomForStack(stackError)) {
-    reportFailure(texts::noRoomForStack, stackError);
+    reportFailure(texts::noRoomForStack, stackError, language);
     return 1;
   }
   const InterruptFlag& interrupt = catchInterrupts();
   SystemError readError{0};
   SystemError writeError{0};
-  HeldOutput output = openStandardOutput(writeError, options.form);
+  const Writing writing = options.action == Action::dialogue ? Writing::dialogue : Writing::record;
+  HeldOutput output = openStandardOutput(writeError, writing, options.linuxText, language);
   TypedInput input = openTypedInput(standardInput(readError), &output);
   const int status = runAsked(options, input, output, interrupt);
   if (interrupted(interrupt)) {
     endByInterrupt(interrupt);
   }
-  if (!finishOutput(output, writeError)) {
+  if (!finishOutput(output, writeError, language)) {
     return 1;
   }
   if (input.failed) {
-    reportFailure(texts::cannotRead, readError);
+    reportFailure(texts::cannotRead, readError, language);
   }
   return status;
 }
@@ -93,12 +97,13 @@ int runOnStandardStreams(const Options& options) {
 
 int runProgram(int count, const char* const* arguments) {
   const Options options = readOptions(count, arguments);
+  const Language language = userLanguage();
   if (options.action == Action::refuse) {
-    reportRefusal(options.refusal);
+    reportRefusal(options.refusal, language);
     return 2;
   }
   if (options.action == Action::help || options.action == Action::version) {
-    return writeAbout(options.action);
+    return writeAbout(options.action, language);
   }
-  return runOnStandardStreams(options);
+  return runOnStandardStreams(options, language);
 }

@@ -17,7 +17,7 @@ void askForVersion(Options& options, std::string_view) {
 }
 
 void askForLinuxText(Options& options, std::string_view) {
-  options.form = TextForm::linuxText;
+  options.linuxText = true;
 }
 
 void askForPeriods(Options& options, std::string_view value);
@@ -29,7 +29,7 @@ struct Option {
   char letter;                // the short name after '-', or 0
   std::string_view alias;     // another whole argument that asks for it, or empty
   std::string_view argument;  // what --help calls its value; empty when it takes none
-  std::string_view help;      // its lines in --help, one '\n' between two
+  Wording help;               // its lines in --help, one '\n' between two
   void (*take)(Options& options, std::string_view value);
 };
 
@@ -37,23 +37,51 @@ struct Option {
 constexpr std::string_view WindowsHelp = "/?";
 
 constexpr Option Table[] = {
-    {"help", 'h', WindowsHelp, "", "show this help and exit", askForHelp},
-    {"version", 0, "", "", "show the version and the licence and exit", askForVersion},
-    {"utf8", 0, "", "",
-     "into a file or pipe, write UTF-8 with LF line ends,\n"
-     "as Linux tools read text, not Shift_JIS with CR LF",
+    {"help",
+     'h',
+     WindowsHelp,
+     "",
+     {"show this help and exit", "このヘルプを表示して終了する"},
+     askForHelp},
+    {"version",
+     0,
+     "",
+     "",
+     {"show the version and the licence and exit", "バージョンとライセンスを表示して終了する"},
+     askForVersion},
+    {"utf8",
+     0,
+     "",
+     "",
+     {"into a file or pipe, write UTF-8 with LF line ends,\n"
+      "as Linux tools read text, not Shift_JIS with CR LF",
+      "ファイルやパイプへ、Shift_JIS と CR LF ではなく、\n"
+      "Linux のツールが読む UTF-8 と LF の行末で書く"},
      askForLinuxText},
-    {"period", 0, "", "M[-N]",
-     "print how many trials bring a deck of M cards back\n"
-     "to its starting order (M from 1 to 100000), then\n"
-     "exit; for a range M-N, every deck size from M to N,\n"
-     "one line each: the size, a space and its period",
+    {"period",
+     0,
+     "",
+     "M[-N]",
+     {"print how many trials bring a deck of M cards back\n"
+      "to its starting order (M from 1 to 100000), then\n"
+      "exit; for a range M-N, every deck size from M to N,\n"
+      "one line each: the size, a space and its period",
+      "M 枚の山が元の順に戻るまでの試行回数を表示して\n"
+      "終了する (M は 1 から 100000)。範囲 M-N なら、\n"
+      "M から N までの各枚数について 1 行ずつ、枚数、\n"
+      "空白、その周期を表示する"},
      askForPeriods},
-    {"cycles", 0, "", "M",
-     "print the cycles of the trial on M cards (M from 1\n"
-     "to 100000), one line each: the positions, from 1 at\n"
-     "the top, that a card passes through, trial after\n"
-     "trial; then exit",
+    {"cycles",
+     0,
+     "",
+     "M",
+     {"print the cycles of the trial on M cards (M from 1\n"
+      "to 100000), one line each: the positions, from 1 at\n"
+      "the top, that a card passes through, trial after\n"
+      "trial; then exit",
+      "M 枚での試行の巡回を表示して終了する (M は 1 から\n"
+      "100000)。1 行に 1 つずつ、1 枚のカードが試行ごとに\n"
+      "通る位置を、一番上を 1 として書く"},
      askForCycles},
 };
 
@@ -108,7 +136,7 @@ const Option* findShortOption(char letter) {
 
 void refuse(Options& options, const texts::RefusalWords& words, std::string_view argument) {
   options.action = Action::refuse;
-  options.refusal = {{words.before, argument, words.after}};
+  options.refusal = {&words, {argument}};
 }
 
 // A count in decimal digits after an optional '+', from `least` to `most`, as GNU's tools take
@@ -249,8 +277,11 @@ void note(Operands& operands, const char* operand) {
 }
 
 // The experiment's form of the command line, as the help's usage gives it.
-constexpr std::string_view OperandsUsage =
-    "  or:  deal-under M N    deal M cards N times, one deck a line, and exit\n";
+constexpr Wording OperandsUsage{
+    "  or:  deal-under M N    deal M cards N times, one deck a line, and exit\n"
+    "                         (M from 1 to 100000, N from 0 to 2147483647)\n",
+    "  または: deal-under M N    M 枚のカードを N 回配り、1 行に 1 山ずつ書いて終了\n"
+    "                            (M は 1 から 100000、N は 0 から 2147483647)\n"};
 
 // "M N" asks for the experiment: M cards, N trials. The periods and the cycles take no operand,
 // and two of the three asked for at once are refused, naming both.
@@ -258,13 +289,11 @@ void readOperands(Options& options, const Operands& operands) {
   const bool optionAsked = options.action == Action::periods || options.action == Action::cycles;
   if (!options.alsoAskedBy.empty()) {
     options.action = Action::refuse;
-    options.refusal = {
-        {texts::cannotCombine, options.askedBy, texts::combinedWith, options.alsoAskedBy}};
+    options.refusal = {&texts::cannotCombine, {options.askedBy, options.alsoAskedBy}};
   } else if (optionAsked && operands.count == 2) {
     options.action = Action::refuse;
-    options.refusal = {{texts::cannotCombine, options.askedBy, texts::combinedWith,
-                        texts::operandPair.before, operands.given[0], texts::operandPair.after,
-                        operands.given[1], texts::operandPairEnd}};
+    options.refusal = {&texts::cannotCombineWithOperands,
+                       {options.askedBy, operands.given[0], operands.given[1]}};
   } else if (operands.count == 0) {
     return;
   } else if (optionAsked) {
@@ -285,7 +314,7 @@ void readOperands(Options& options, const Operands& operands) {
 }  // namespace
 
 Options readOptions(int count, const char* const* arguments) {
-  Options options{Action::dialogue, TextForm::dialogue, 0, 0, false, 0, {}, {}, 0, 0, {}};
+  Options options{Action::dialogue, false, 0, 0, false, 0, {}, {}, 0, 0, {}};
   Operands operands{{}, 0};
   bool optionsEnded = false;
   for (int i = 1; i < count && stillReading(options); ++i) {
@@ -310,12 +339,6 @@ Options readOptions(int count, const char* const* arguments) {
   }
   if (stillReading(options)) {
     readOperands(options, operands);
-  }
-  // Only the dialogue writes the dialogue's texts. The rest, the periods, the cycles and the
-  // experiment's decks, are the program's own plain numbers, which shell tools read in lines as
-  // this system's text files end them, whatever --utf8 asked of the texts.
-  if (options.action != Action::dialogue) {
-    options.form = TextForm::nativeLines;
   }
   return options;
 }
@@ -362,14 +385,14 @@ constexpr bool namesFitTheirColumn() {
 // At least one space stands between an option's names and its help.
 static_assert(namesFitTheirColumn(), "an option's names are too long for the help's column");
 
-void writeOptionHelp(HeldOutput& output, const Option& option) {
+void writeOptionHelp(HeldOutput& output, const Option& option, Language language) {
   std::size_t length = 0;
   forEachName(option, [&](std::string_view piece) {
     hold(output, piece);
     length += piece.size();
   });
   hold(output, before(FollowingLines, NamesColumn - length));
-  std::string_view lines = option.help;
+  std::string_view lines = option.help.in(language);
   for (std::size_t end; (end = lines.find('\n')) != std::string_view::npos;) {
     hold(output, before(lines, end + 1));
     hold(output, FollowingLines);
@@ -381,12 +404,12 @@ void writeOptionHelp(HeldOutput& output, const Option& option) {
 
 }  // namespace
 
-void writeHelp(HeldOutput& output) {
-  writeText(output, texts::helpUsage);
-  hold(output, OperandsUsage);
-  writeText(output, texts::helpAbout);
+void writeHelp(HeldOutput& output, Language language) {
+  hold(output, texts::helpUsage.in(language));
+  hold(output, OperandsUsage.in(language));
+  hold(output, texts::helpAbout.in(language));
   for (const Option& option : Table) {
-    writeOptionHelp(output, option);
+    writeOptionHelp(output, option, language);
   }
-  writeText(output, texts::helpAfterOptions);
+  hold(output, texts::helpAfterOptions.in(language));
 }

@@ -10,15 +10,15 @@
 // What the command line asks the program to do.
 enum class Action { dialogue, help, version, periods, cycles, experiment, refuse };
 
-// Why the command line was refused, in the pieces written one after another: the words and the
-// arguments or options' names they quote.
+// Why the command line was refused: the words, and the arguments or options' names they quote.
 struct Refusal {
-  std::string_view pieces[8];
+  const texts::RefusalWords* words;
+  std::string_view quoted[3];  // what the words quote, in their order; the rest empty
 };
 
 struct Options {
   Action action;
-  TextForm form;  // what a file or pipe gets; --utf8 asks for Linux text for the dialogue
+  bool linuxText;  // --utf8: the dialogue goes into a file or pipe as Linux tools read text
   // The deck sizes whose periods are written, from the first to the last, and whether each line
   // names its size (the range form of --period).
   std::int32_t firstDeck;
@@ -47,4 +47,4 @@ struct Options {
 Options readOptions(int count, const char* const* arguments);
 
 // The help, its list of options written from the options themselves.
-void writeHelp(HeldOutput& output);
+void writeHelp(HeldOutput& output, Language language);

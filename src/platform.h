@@ -22,6 +22,13 @@ struct SystemError {
 // Whether this system's own text files end their lines in CR LF.
 extern const bool SystemEndsLinesInCrLf;
 
+// Whether Japanese goes into this system's files in Shift_JIS rather than in UTF-8.
+extern const bool SystemJapaneseInShiftJis;
+
+// The language the user reads: on POSIX systems as the locale's variables name it, on Windows
+// the user's display language.
+Language userLanguage();
+
 // Room on the stack for the dialogue, whose deck lives there. False, with the cause, where the
 // system will not give it; the dialogue must not start then.
 bool reserveStack(SystemError& error);
@@ -58,5 +65,6 @@ ThreadServices systemThreadServices();
 // `capacity` bytes into `words`. Returns how many.
 std::size_t describeSystemError(SystemError error, char* words, std::size_t capacity);
 
-// Writes UTF-8 text to standard error, as far as it takes it: a console shows the characters.
-void writeStandardError(std::string_view text);
+// Standard error, which takes UTF-8: a console shows the characters. Its writes say whether they
+// arrived, and leave no cause.
+RawOutput standardError();

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -244,6 +245,19 @@ int main(int count, char** arguments) {
 
 const bool SystemEndsLinesInCrLf = false;
 
+// Japanese is chosen only where the locale reads UTF-8.
+const bool SystemJapaneseInShiftJis = false;
+
+// Only the variables are read: setlocale would change how the C library reads and writes
+// numbers too.
+Language userLanguage() {
+  const auto value = [](const char* name) {
+    const char* set = std::getenv(name);
+    return std::string_view(set != nullptr ? set : "");
+  };
+  return languageOfLocale(value("LC_ALL"), value("LC_MESSAGES"), value("LANG"));
+}
+
 bool reserveStack(SystemError& error) {
   rlimit stack{};
   if (getrlimit(RLIMIT_STACK, &stack) != 0) {
@@ -289,7 +303,7 @@ InputDevice standardInput(SystemError& error) {
 // Terminals here read UTF-8.
 RawOutput standardOutput(SystemError& error) {
   const bool terminal = isatty(STDOUT_FILENO) == 1;
-  return {writeStandardOutput, &error, terminal ? Place::utf8Screen : Place::fileOrPipe};
+  return {writeStandardOutput, nullptr, &error, terminal ? Place::utf8Terminal : Place::fileOrPipe};
 }
 
 // After EINTR the descriptor is closed all the same on Linux, and whatever the write had to say
@@ -350,16 +364,27 @@ std::size_t describeSystemError(SystemError error, char* words, std::size_t capa
   return length;
 }
 
+namespace {
+
 // If even this write fails, nothing is left to tell. A reader of standard error that has gone
 // must not change how the program ends: the line says why it ends, not whether.
-void writeStandardError(std::string_view text) {
+bool writeStandardError(void*, const char* bytes, std::size_t count) {
   setAction(SIGPIPE, SIG_IGN);
-  while (!text.empty()) {
-    const ssize_t put = write(STDERR_FILENO, text.data(), text.size());
+  while (count > 0) {
+    const ssize_t put = write(STDERR_FILENO, bytes, count);
     if (put > 0) {
-      text.remove_prefix(static_cast<std::size_t>(put));
+      bytes += put;
+      count -= static_cast<std::size_t>(put);
     } else if (put == 0 || errno != EINTR) {
-      return;
+      return false;
     }
   }
+  return true;
+}
+
+}  // namespace
+
+RawOutput standardError() {
+  const bool terminal = isatty(STDERR_FILENO) == 1;
+  return {writeStandardError, nullptr, nullptr, terminal ? Place::utf8Terminal : Place::fileOrPipe};
 }

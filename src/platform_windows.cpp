@@ -400,7 +400,7 @@ bool writeBytes(void* context, const char* bytes, std::size_t count) {
 // A console on any other code page is given wide characters, which it shows whatever its
 // code page; the console layer hands over UTF-8 for it, in whole characters.
 bool writeWide(void* context, const char* bytes, std::size_t count) {
-  wchar_t wide[2 * ScreenGatherSize];  // no more UTF-16 units than UTF-8 bytes
+  wchar_t wide[2 * TerminalGatherSize];  // no more UTF-16 units than UTF-8 bytes
   const int length = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(count), wide,
                                          static_cast<int>(std::size(wide)));
   if (length == 0) {
@@ -419,6 +419,107 @@ bool writeWide(void* context, const char* bytes, std::size_t count) {
     next += put;
   }
   return finishWrite(true);
+}
+
+// How many bytes of UTF-8 end `bytes` whole: a character cut short by the end of one write is
+// left for the next, since a piece written into a file may end anywhere.
+std::size_t wholeCharacters(const char* bytes, std::size_t count) {
+  std::size_t lead = count;
+  while (lead > 0 && count - lead < 4 &&
+         (static_cast<unsigned char>(bytes[lead - 1]) & 0xC0) == 0x80) {
+    --lead;
+  }
+  if (lead == 0) {
+    return count;
+  }
+  const unsigned char first = static_cast<unsigned char>(bytes[lead - 1]);
+  const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+  return count - (lead - 1) < length ? lead - 1 : count;
+}
+
+// UTF-8 that a write left unfinished, for the next write to the same stream.
+struct Unfinished {
+  char bytes[4];
+  std::size_t count;
+};
+
+// Writes UTF-8 text through `write` in Shift_JIS, as Japanese Windows tools write files; a
+// character that Shift_JIS lacks becomes '?', as they make it.
+bool writeInShiftJis(bool (*write)(void* context, const char* bytes, std::size_t count),
+                     void* context, Unfinished& unfinished, const char* bytes, std::size_t count) {
+  constexpr std::size_t Slice = 2048;
+  while (count > 0) {
+    char utf8[Slice + sizeof unfinished.bytes];
+    std::memcpy(utf8, unfinished.bytes, unfinished.count);
+    const std::size_t taken = std::min(count, Slice);
+    std::memcpy(utf8 + unfinished.count, bytes, taken);
+    const std::size_t length = unfinished.count + taken;
+    bytes += taken;
+    count -= taken;
+    const std::size_t whole = wholeCharacters(utf8, length);
+    unfinished.count = length - whole;
+    std::memcpy(unfinished.bytes, utf8 + whole, unfinished.count);
+    if (whole == 0) {
+      continue;
+    }
+    wchar_t wide[std::size(utf8)];
+    const int units = MultiByteToWideChar(CP_UTF8, 0, utf8, static_cast<int>(whole), wide,
+                                          static_cast<int>(std::size(wide)));
+    char shiftJis[2 * std::size(wide)];
+    const int converted =
+        WideCharToMultiByte(JapaneseCodePage, WC_NO_BEST_FIT_CHARS, wide, units, shiftJis,
+                            static_cast<int>(sizeof shiftJis), "?", nullptr);
+    if (units <= 0 || converted <= 0) {
+      record(context, GetLastError());
+      return false;
+    }
+    if (!write(context, shiftJis, static_cast<std::size_t>(converted))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+Unfinished unfinishedOutput{};
+
+bool writeBytesInShiftJis(void* context, const char* bytes, std::size_t count) {
+  return writeInShiftJis(writeBytes, context, unfinishedOutput, bytes, count);
+}
+
+// Standard error's writes leave no cause: if even they fail, nothing is left to tell.
+SystemError standardErrorCause{0};
+
+bool writeErrorBytes(void*, const char* bytes, std::size_t count) {
+  const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD put = 0;
+  while (count > 0 && WriteFile(errors, bytes, static_cast<DWORD>(count), &put, nullptr) &&
+         put > 0) {
+    bytes += put;
+    count -= put;
+  }
+  return count == 0;
+}
+
+// A console is given wide characters, which it shows whatever its code page.
+bool writeErrorsWide(void*, const char* bytes, std::size_t count) {
+  static wchar_t wide[32768];  // a piece holds at most a whole command line: 32767 UTF-16 units
+  const int length = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(count), wide,
+                                         static_cast<int>(std::size(wide)));
+  const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD put = 0;
+  for (const wchar_t* next = wide; next < wide + length; next += put) {
+    if (!WriteConsoleW(errors, next, static_cast<DWORD>(wide + length - next), &put, nullptr) ||
+        put == 0) {
+      return false;
+    }
+  }
+  return length > 0 || count == 0;
+}
+
+Unfinished unfinishedErrors{};
+
+bool writeErrorsInShiftJis(void* context, const char* bytes, std::size_t count) {
+  return writeInShiftJis(writeErrorBytes, context, unfinishedErrors, bytes, count);
 }
 
 // The command line, converted once from the wide characters Windows keeps it in. It holds at most
@@ -453,6 +554,14 @@ extern "C" int wmain(int count, wchar_t** arguments) {
 
 const bool SystemEndsLinesInCrLf = true;
 
+// Code page 932 whatever the system's own, as the dialogue's texts are held in it.
+const bool SystemJapaneseInShiftJis = true;
+
+Language userLanguage() {
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? Language::japanese
+                                                                    : Language::english;
+}
+
 // The linker reserves the stack (DeckStackBytes, which the build reads from deck.h) when the
 // program is built.
 bool reserveStack(SystemError&) {
@@ -471,18 +580,20 @@ InputDevice standardInput(SystemError& error) {
   return {console ? readWide : readBytes, &error};
 }
 
-// Any character device counts as a console and gets gathered output; only a real console can
-// take wide characters, and it takes them on every code page but the Japanese one.
+// Only a console is a terminal: another character device, such as NUL or a serial port, is
+// written as a file is, for nobody is shown what is gathered there. A console takes wide
+// characters, which it shows on every code page but the Japanese one, where it is given the
+// texts' own Shift_JIS bytes.
 RawOutput standardOutput(SystemError& error) {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (GetFileType(output) != FILE_TYPE_CHAR) {
-    return {writeBytes, &error, Place::fileOrPipe};
-  }
   DWORD mode = 0;
-  if (GetConsoleMode(output, &mode) && GetConsoleOutputCP() != JapaneseCodePage) {
-    return {writeWide, &error, Place::utf8Screen};
+  if (GetFileType(output) != FILE_TYPE_CHAR || !GetConsoleMode(output, &mode)) {
+    return {writeBytes, writeBytesInShiftJis, &error, Place::fileOrPipe};
   }
-  return {writeBytes, &error, Place::shiftJisScreen};
+  if (GetConsoleOutputCP() != JapaneseCodePage) {
+    return {writeWide, writeBytesInShiftJis, &error, Place::utf8Terminal};
+  }
+  return {writeBytes, writeBytesInShiftJis, &error, Place::shiftJisTerminal};
 }
 
 // WriteFile has said of every write whether it arrived; closing the handle says nothing more.
@@ -527,30 +638,10 @@ std::size_t describeSystemError(SystemError error, char* words, std::size_t capa
   return converted > 0 ? static_cast<std::size_t>(converted) : 0;
 }
 
-// A console is given wide characters, which it shows whatever its code page; a file or pipe
-// gets the UTF-8 bytes. If even this write fails, nothing is left to tell.
-void writeStandardError(std::string_view text) {
-  const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+// A console is given wide characters; a file or pipe gets the bytes.
+RawOutput standardError() {
   DWORD mode = 0;
-  static wchar_t wide[LongestCommandLine + 1];
-  const int length =
-      GetConsoleMode(errors, &mode)
-          ? MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide,
-                                static_cast<int>(std::size(wide)))
-          : 0;
-  DWORD put = 0;
-  if (length > 0) {
-    for (const wchar_t* next = wide; next < wide + length; next += put) {
-      if (!WriteConsoleW(errors, next, static_cast<DWORD>(wide + length - next), &put, nullptr) ||
-          put == 0) {
-        return;
-      }
-    }
-    return;
-  }
-  while (!text.empty() &&
-         WriteFile(errors, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) &&
-         put > 0) {
-    text.remove_prefix(put);
-  }
+  const bool console = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode);
+  return {console ? writeErrorsWide : writeErrorBytes, writeErrorsInShiftJis, &standardErrorCause,
+          console ? Place::utf8Terminal : Place::fileOrPipe};
 }

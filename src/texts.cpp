@@ -1,5 +1,7 @@
 #include "texts.h"
 
+#include <algorithm>
+
 #include "deck.h"
 
 // The stack failures name the stack the deck needs.
@@ -48,9 +50,8 @@ const Text* const dialogue[8] = {
 
 namespace {
 
-// Plain ASCII, so that they read the same everywhere.
-// The usage of the experiment's form follows the first line, from options.cpp, where its
-// operands are read.
+// Plain ASCII, so that they read the same everywhere. The usage of the experiment's form follows
+// the first line, from options.cpp, where its operands are read.
 constexpr std::string_view HelpUsage = "Usage: deal-under [OPTION]...\n";
 
 constexpr std::string_view HelpAbout =
@@ -87,6 +88,35 @@ constexpr std::string_view HelpAfterOptions =
     "\n"
     "Full documentation: man deal-under (deal-under.html beside deal-under.exe).\n";
 
+constexpr std::string_view HelpUsageJapanese = "使い方: deal-under [オプション]...\n";
+
+constexpr std::string_view HelpAboutJapanese =
+    "m 枚のカードの山を伏せて、1 枚を場に、次の 1 枚を山の下に配ることを n 回\n"
+    "試行し、試行ごとに山を表示します。m と n は対話で尋ねます。\n"
+    "\n"
+    "オプション:\n";
+
+constexpr std::string_view HelpAfterOptionsJapanese =
+    "\n"
+    "終了するには Ctrl+C を押すか、入力を終えてください: Linux では空の行で\n"
+    "Ctrl+D、Windows では Ctrl+Z のあと Enter。どちらでも、それまでの出力は\n"
+    "書き出されます。\n"
+    "\n"
+    "端末やコンソールでは、文言はそこで読める形で表示します。ファイルやパイプへは\n"
+    "Shift_JIS と CR LF の行末で書き、512 バイトたまるか入力が終わるまで保持します。\n"
+    "Linux のツールで読む記録には、次のように実行してください:\n"
+    "  deal-under --utf8 > out.txt\n"
+    "\n"
+    "終了ステータス:\n"
+    "  0  入力が終わった、または求められたものをすべて書いた\n"
+    "  1  読み込みか書き込みに失敗した\n"
+    "  2  コマンドラインを受け付けなかった\n"
+    "Ctrl+C で中断すると、保持している出力を書き出してから、中断で終わる\n"
+    "プログラムと同じく、そのシグナルで (Windows では STATUS_CONTROL_C_EXIT で)\n"
+    "終了します。\n"
+    "\n"
+    "詳しい説明: man deal-under (deal-under.exe の隣の deal-under.html)\n";
+
 constexpr std::string_view VersionLines =
     "deal-under " DEAL_UNDER_VERSION
     "\n"
@@ -95,13 +125,56 @@ constexpr std::string_view VersionLines =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
+constexpr std::string_view VersionLinesJapanese =
+    "deal-under " DEAL_UNDER_VERSION
+    "\n"
+    "Copyright (C) 2026 the deal-under authors.\n"
+    "ライセンス MIT: <https://opensource.org/licenses/MIT>\n"
+    "これはフリーソフトウェアです: 自由に変更し、再配布できます。\n"
+    "法律で許される限りにおいて、無保証です。\n";
+
 }  // namespace
 
-const Text helpUsage{HelpUsage, HelpUsage};
-const Text helpAbout{HelpAbout, HelpAbout};
-const Text helpAfterOptions{HelpAfterOptions, HelpAfterOptions};
-const Text version{VersionLines, VersionLines};
+const Wording helpUsage{HelpUsage, HelpUsageJapanese};
+const Wording helpAbout{HelpAbout, HelpAboutJapanese};
+const Wording helpAfterOptions{HelpAfterOptions, HelpAfterOptionsJapanese};
+const Wording version{VersionLines, VersionLinesJapanese};
 
 const NumberedText periodTableSize{"%d ", "%d "};
 
 }  // namespace texts
+
+namespace {
+
+// "utf8", "UTF-8" and their like, as glibc spells the codeset in any case and with or without
+// the dash.
+bool namesUtf8(std::string_view codeset) {
+  char letters[4];
+  std::size_t count = 0;
+  for (char c : codeset) {
+    if (c == '-') {
+      continue;
+    }
+    if (count == sizeof letters) {
+      return false;
+    }
+    letters[count++] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return std::string_view(letters, count) == "utf8";
+}
+
+}  // namespace
+
+// A locale is language[_territory][.codeset][@modifier]. One without a codeset takes the
+// language's default, which for ja_JP is EUC-JP.
+Language languageOfLocale(std::string_view all, std::string_view messages, std::string_view lang) {
+  const std::string_view locale = !all.empty() ? all : !messages.empty() ? messages : lang;
+  const std::size_t languageEnd = std::min(locale.find_first_of("_.@"), locale.size());
+  const std::size_t dot = locale.find('.');
+  if (std::string_view(locale.data(), languageEnd) != "ja" || dot == std::string_view::npos) {
+    return Language::english;
+  }
+  const std::size_t codesetEnd = std::min(locale.find('@', dot), locale.size());
+  const std::string_view codeset(locale.data() + dot + 1, codesetEnd - dot - 1);
+  return namesUtf8(codeset) ? Language::japanese : Language::english;
+}

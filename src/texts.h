@@ -3,6 +3,41 @@
 #include <cstddef>
 #include <string_view>
 
+// The language of the help, the version and the messages; the dialogue's texts are Japanese in
+// every one.
+enum class Language { english, japanese };
+
+// The language a user reads, from the values of LC_ALL, LC_MESSAGES and LANG (empty where
+// unset): the first that is set decides, as POSIX orders them. Japanese where it names Japanese
+// in UTF-8; a Japanese locale in another encoding gets English, which its terminal shows right.
+Language languageOfLocale(std::string_view all, std::string_view messages, std::string_view lang);
+
+// Named in the compile error of a text written in one language alone.
+void englishFormMissing();
+void japaneseFormMissing();
+
+// One text of the help, the version or the messages, in both languages; it cannot be written
+// without both.
+struct Wording {
+  consteval Wording(std::string_view english, std::string_view japanese)
+      : english(english), japanese(japanese) {
+    if (english.empty()) {
+      englishFormMissing();
+    }
+    if (japanese.empty()) {
+      japaneseFormMissing();
+    }
+  }
+  Wording(std::string_view japaneseFormMissing) = delete;
+
+  std::string_view english;
+  std::string_view japanese;
+
+  constexpr std::string_view in(Language language) const {
+    return language == Language::japanese ? japanese : english;
+  }
+};
+
 // A fixed text of the program, in the Shift_JIS bytes it is held in and in the form shown where
 // UTF-8 is read. Plain ASCII texts are the same in both.
 struct Text {
@@ -49,10 +84,10 @@ extern const Text tooManyCardsNotice;
 extern const Text* const dialogue[8];
 
 // The help, around its usage of the operands and its list of options, and the version.
-extern const Text helpUsage;
-extern const Text helpAbout;
-extern const Text helpAfterOptions;
-extern const Text version;
+extern const Wording helpUsage;
+extern const Wording helpAbout;
+extern const Wording helpAfterOptions;
+extern const Wording version;
 
 // A line of the period table: the size (its "%d"), then the period.
 extern const NumberedText periodTableSize;
@@ -60,42 +95,82 @@ extern const NumberedText periodTableSize;
 // Standard error: every line begins with the program's name; a refusal of the command line says
 // where help is, as GNU's tools do.
 inline constexpr std::string_view programPrefix = "deal-under: ";
-inline constexpr std::string_view tryHelp = "Try 'deal-under --help' for more information.";
+inline constexpr Wording tryHelp{"Try 'deal-under --help' for more information.",
+                                 "詳しくは 'deal-under --help' を実行してください。"};
 
-// Why a command line was refused: the words before and after the argument they quote.
-struct RefusalWords {
-  std::string_view before;
-  std::string_view after;
+// Why a command line was refused: the words around what they quote (an argument as it was
+// written, an option's name), in order: parts[0], the first quoted, parts[1], the second, and so
+// on; a language puts them where its word order needs them.
+struct Quote {
+  std::string_view parts[4];
+
+  constexpr bool empty() const {
+    return parts[0].empty() && parts[1].empty() && parts[2].empty() && parts[3].empty();
+  }
 };
-inline constexpr RefusalWords unrecognizedOption{"unrecognized option '", "'"};
-inline constexpr RefusalWords invalidShortOption{"invalid option -- '", "'"};
-inline constexpr RefusalWords extraOperand{"extra operand '", "'"};
-inline constexpr RefusalWords missingOperand{"missing operand after '", "'"};
-inline constexpr RefusalWords invalidCardCount{"invalid number of cards '", "' (from 1 to 100000)"};
-inline constexpr RefusalWords invalidTrialCount{"invalid number of trials '",
-                                                "' (from 0 to 2147483647)"};
-inline constexpr RefusalWords optionTakesNoArgument{"option '--", "' doesn't allow an argument"};
-inline constexpr RefusalWords optionNeedsArgument{"option '--", "' requires an argument"};
-inline constexpr RefusalWords invalidDeckSize{"invalid deck size '",
-                                              "' for --period (from 1 to 100000, or a range M-N)"};
-inline constexpr RefusalWords invalidCyclesDeckSize{"invalid deck size '",
-                                                    "' for --cycles (from 1 to 100000)"};
-inline constexpr RefusalWords reversedRange{"reversed range '",
-                                            "' for --period (the smaller size comes first)"};
+
+struct RefusalWords {
+  consteval RefusalWords(Quote english, Quote japanese) : english(english), japanese(japanese) {
+    if (english.empty()) {
+      englishFormMissing();
+    }
+    if (japanese.empty()) {
+      japaneseFormMissing();
+    }
+  }
+  RefusalWords(const char* before, const char* japaneseFormMissing) = delete;
+
+  Quote english;
+  Quote japanese;
+
+  constexpr const Quote& in(Language language) const {
+    return language == Language::japanese ? japanese : english;
+  }
+};
+
+inline constexpr RefusalWords unrecognizedOption{{"unrecognized option '", "'"},
+                                                 {"認識できないオプション '", "'"}};
+inline constexpr RefusalWords invalidShortOption{{"invalid option -- '", "'"},
+                                                 {"無効なオプション -- '", "'"}};
+inline constexpr RefusalWords extraOperand{{"extra operand '", "'"}, {"余分な引数 '", "'"}};
+inline constexpr RefusalWords missingOperand{{"missing operand after '", "'"},
+                                             {"'", "' の後に引数がありません"}};
+inline constexpr RefusalWords invalidCardCount{
+    {"invalid number of cards '", "' (from 1 to 100000)"},
+    {"カード枚数が正しくありません '", "' (1 から 100000 まで)"}};
+inline constexpr RefusalWords invalidTrialCount{
+    {"invalid number of trials '", "' (from 0 to 2147483647)"},
+    {"試行回数が正しくありません '", "' (0 から 2147483647 まで)"}};
+inline constexpr RefusalWords optionTakesNoArgument{{"option '--", "' doesn't allow an argument"},
+                                                    {"オプション '--", "' は引数を取りません"}};
+inline constexpr RefusalWords optionNeedsArgument{{"option '--", "' requires an argument"},
+                                                  {"オプション '--", "' には引数が必要です"}};
+inline constexpr RefusalWords invalidDeckSize{
+    {"invalid deck size '", "' for --period (from 1 to 100000, or a range M-N)"},
+    {"--period のカード枚数が正しくありません '", "' (1 から 100000 まで、または範囲 M-N)"}};
+inline constexpr RefusalWords invalidCyclesDeckSize{
+    {"invalid deck size '", "' for --cycles (from 1 to 100000)"},
+    {"--cycles のカード枚数が正しくありません '", "' (1 から 100000 まで)"}};
+inline constexpr RefusalWords reversedRange{
+    {"reversed range '", "' for --period (the smaller size comes first)"},
+    {"--period の範囲が逆です '", "' (小さい方を先に書いてください)"}};
 // Two runs asked for at once, each named as it was written: "cannot combine --period and
 // --cycles", "cannot combine --cycles and operands '5' '2'".
-inline constexpr std::string_view cannotCombine = "cannot combine ";
-inline constexpr std::string_view combinedWith = " and ";
-inline constexpr RefusalWords operandPair{"operands '", "' '"};
-inline constexpr std::string_view operandPairEnd = "'";
+inline constexpr RefusalWords cannotCombine{{"cannot combine ", " and ", ""},
+                                            {"", " と ", " は同時に指定できません"}};
+inline constexpr RefusalWords cannotCombineWithOperands{
+    {"cannot combine ", " and operands '", "' '", "'"},
+    {"", " と引数 '", "' '", "' は同時に指定できません"}};
 
 // What a failure exit says failed; the system's words for why follow.
-inline constexpr std::string_view cannotWrite = "cannot write standard output";
-inline constexpr std::string_view cannotRead = "cannot read standard input";
-inline constexpr std::string_view cannotClose = "cannot close standard output";
-inline constexpr std::string_view cannotReserveStack =
-    "cannot raise the stack limit to the 1 MB the deck needs";
-inline constexpr std::string_view noRoomForStack =
-    "no room in the address space for the 1 MB of stack the deck needs";
+inline constexpr Wording cannotWrite{"cannot write standard output", "標準出力に書き込めません"};
+inline constexpr Wording cannotRead{"cannot read standard input", "標準入力を読み込めません"};
+inline constexpr Wording cannotClose{"cannot close standard output", "標準出力を閉じられません"};
+inline constexpr Wording cannotReserveStack{
+    "cannot raise the stack limit to the 1 MB the deck needs",
+    "カードの山に必要な 1 MB までスタックの上限を引き上げられません"};
+inline constexpr Wording noRoomForStack{
+    "no room in the address space for the 1 MB of stack the deck needs",
+    "アドレス空間に、カードの山に必要な 1 MB のスタックの余地がありません"};
 
 }  // namespace texts

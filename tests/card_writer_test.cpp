@@ -15,7 +15,7 @@
 namespace {
 
 std::string cardAsWritten(std::int32_t card) {
-  return writtenBy(Screen::file, [&](HeldOutput& output) { writeCard(output, card); });
+  return writtenBy(Destination::file, [&](HeldOutput& output) { writeCard(output, card); });
 }
 
 TEST(WriteCard, RightAlignsInFiveCharactersAndNeverCuts) {
@@ -49,7 +49,7 @@ TEST(WriteCard, EveryCardOfTheLargestDeckAsPrintfWritesIt) {
   std::vector<std::int32_t> deck(100000);
   layOutCards(deck.data(), 100000, 100000);
   MemoryOutput memory;
-  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::file));
+  HeldOutput output = openHeldOutput(deviceFor(memory, Destination::file));
   writeCards(output, deck.data(), 100000);
   writeOutHeld(output);
   EXPECT_EQ(memory.delivered(), startingDeckAsWritten(100000));
@@ -69,9 +69,9 @@ TEST(WritePlainCards, WritesEachAfterASpaceAsPrintfDoesAcrossTheHoldsEdges) {
     std::snprintf(field, sizeof field, " %d", number);
     expected += field;
   }
-  for (const Screen screen : {Screen::file, Screen::utf8Console}) {
+  for (const Destination destination : {Destination::file, Destination::utf8Terminal}) {
     MemoryOutput memory;
-    HeldOutput output = openHeldOutput(deviceFor(memory, screen));
+    HeldOutput output = openHeldOutput(deviceFor(memory, destination));
     const auto count = static_cast<std::int32_t>(numbers.size());
     for (std::int32_t first = 0, piece = 1; first < count; first += piece, piece = piece % 9 + 1) {
       writePlainCards(output, numbers.data() + first, std::min(piece, count - first), false);
@@ -82,7 +82,7 @@ TEST(WritePlainCards, WritesEachAfterASpaceAsPrintfDoesAcrossTheHoldsEdges) {
 }
 
 std::string plainCardsAsWritten(const std::vector<std::int32_t>& cards, bool beginsLine) {
-  return writtenBy(Screen::file, [&](HeldOutput& output) {
+  return writtenBy(Destination::file, [&](HeldOutput& output) {
     writePlainCards(output, cards.data(), static_cast<std::int32_t>(cards.size()), beginsLine);
   });
 }
@@ -126,18 +126,18 @@ TEST(WriteText, PutsTheNumberInPlaceOfItsSlot) {
   const struct {
     const NumberedText& text;
     std::int32_t number;
-    Screen screen;
+    Destination destination;
     std::string written;
   } cases[] = {
-      {header, 1, Screen::file, "\r\n1\x89\xF1:\r\n"},
-      {header, 100000, Screen::shiftJisConsole, "\r\n100000\x89\xF1:\r\n"},
-      {header, INT_MIN, Screen::utf8Console, "\r\n-2147483648回:\r\n"},
-      {header, 7, Screen::utf8File, "\n7回:\n"},
-      {slotAlone, INT_MAX, Screen::file, "2147483647"},
+      {header, 1, Destination::file, "\r\n1\x89\xF1:\r\n"},
+      {header, 100000, Destination::shiftJisTerminal, "\r\n100000\x89\xF1:\r\n"},
+      {header, INT_MIN, Destination::utf8Terminal, "\r\n-2147483648回:\r\n"},
+      {header, 7, Destination::utf8File, "\n7回:\n"},
+      {slotAlone, INT_MAX, Destination::file, "2147483647"},
   };
   for (const auto& c : cases) {
     MemoryOutput memory;
-    HeldOutput output = openHeldOutput(deviceFor(memory, c.screen));
+    HeldOutput output = openHeldOutput(deviceFor(memory, c.destination));
     writeText(output, c.text, c.number);
     writeOutHeld(output);
     EXPECT_EQ(memory.delivered(), c.written);

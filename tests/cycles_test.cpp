@@ -143,27 +143,27 @@ const std::string fiftyTwoCards =
     "12\n"
     "35\n";
 
-std::string cyclesWritten(std::int32_t m, Screen screen) {
-  return writtenBy(screen,
+std::string cyclesWritten(std::int32_t m, Destination destination) {
+  return writtenBy(destination,
                    [&](HeldOutput& output) { EXPECT_TRUE(writeCycles(output, m, noInterrupt)); });
 }
 
 TEST(WriteCycles, WritesOneLinePerCycle) {
   const struct {
     std::int32_t m;
-    Screen screen;
+    Destination destination;
     std::string expected;
   } cases[] = {
-      {1, Screen::utf8File, "1\n"},
-      {2, Screen::utf8File, "1 2\n"},
-      {5, Screen::utf8File, "1 5 3 4 2\n"},
-      {5, Screen::file, "1 5 3 4 2\r\n"},
-      {52, Screen::utf8File, fiftyTwoCards},
-      {52, Screen::file, withCrLf(fiftyTwoCards)},
-      {52, Screen::utf8Console, withCrLf(fiftyTwoCards)},
+      {1, Destination::utf8File, "1\n"},
+      {2, Destination::utf8File, "1 2\n"},
+      {5, Destination::utf8File, "1 5 3 4 2\n"},
+      {5, Destination::file, "1 5 3 4 2\r\n"},
+      {52, Destination::utf8File, fiftyTwoCards},
+      {52, Destination::file, withCrLf(fiftyTwoCards)},
+      {52, Destination::utf8Terminal, withCrLf(fiftyTwoCards)},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(cyclesWritten(c.m, c.screen), c.expected) << "m = " << c.m;
+    EXPECT_EQ(cyclesWritten(c.m, c.destination), c.expected) << "m = " << c.m;
   }
 }
 
@@ -172,11 +172,11 @@ TEST(WriteCycles, WritesOneLinePerCycle) {
 TEST(WriteCycles, StopsAtAFailedWrite) {
   MemoryOutput memory;
   memory.room = 1000;
-  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::utf8File));
+  HeldOutput output = openHeldOutput(deviceFor(memory, Destination::utf8File));
   writeCycles(output, DeckCapacity, noInterrupt);
   writeOutHeld(output);
   EXPECT_TRUE(output.failed);
-  EXPECT_EQ(memory.delivered(), cyclesWritten(DeckCapacity, Screen::utf8File).substr(0, 512));
+  EXPECT_EQ(memory.delivered(), cyclesWritten(DeckCapacity, Destination::utf8File).substr(0, 512));
 }
 
 // Interrupted as the first 512 bytes go out, the cycles stop within a few positions, even in the
@@ -186,11 +186,11 @@ TEST(WriteCycles, StopsAtAFailedWrite) {
 TEST(WriteCycles, StopsWithinAFewPositionsOfAnInterrupt) {
   constexpr std::size_t PieceAtMost = 8 * sizeof " 100000" + 1;
   for (const std::int32_t m : {200, 1000, DeckCapacity}) {
-    const std::string whole = cyclesWritten(m, Screen::utf8File);
+    const std::string whole = cyclesWritten(m, Destination::utf8File);
     MemoryOutput memory;
     InterruptFlag interrupt{0};
     memory.interrupt = &interrupt;
-    HeldOutput output = openHeldOutput(deviceFor(memory, Screen::utf8File));
+    HeldOutput output = openHeldOutput(deviceFor(memory, Destination::utf8File));
     EXPECT_FALSE(writeCycles(output, m, interrupt)) << "m = " << m;
     writeOutHeld(output);
     const std::string delivered = memory.delivered();
@@ -200,7 +200,7 @@ TEST(WriteCycles, StopsWithinAFewPositionsOfAnInterrupt) {
     EXPECT_LE(delivered.size(), FileHoldSize + PieceAtMost) << "m = " << m;
 
     MemoryOutput untouched;
-    HeldOutput already = openHeldOutput(deviceFor(untouched, Screen::utf8File));
+    HeldOutput already = openHeldOutput(deviceFor(untouched, Destination::utf8File));
     EXPECT_FALSE(writeCycles(already, m, interrupt));
     writeOutHeld(already);
     EXPECT_EQ(untouched.delivered(), "");

@@ -49,16 +49,17 @@ struct Session {
 
 // The dialogue over the given device reads; `interrupt`, when given, is the flag that the
 // devices set where they are told to.
-Session converse(Session session, Screen screen, const InterruptFlag& interrupt = noInterrupt) {
+Session converse(Session session, Destination destination,
+                 const InterruptFlag& interrupt = noInterrupt) {
   session.input.watched = &session.output;
-  HeldOutput output = openHeldOutput(deviceFor(session.output, screen));
+  HeldOutput output = openHeldOutput(deviceFor(session.output, destination));
   TypedInput input = openTypedInput(deviceFor(session.input), &output);
   session.status = runDialogue(input, output, interrupt);
   return session;
 }
 
-Session converse(std::vector<std::string> reads, Screen screen = Screen::file) {
-  return converse({{std::move(reads)}, {}, -1}, screen);
+Session converse(std::vector<std::string> reads, Destination destination = Destination::file) {
+  return converse({{std::move(reads)}, {}, -1}, destination);
 }
 
 TEST(Dialogue, WritesTheRunOfFiveCardsAndTwoTrials) {
@@ -68,7 +69,7 @@ TEST(Dialogue, WritesTheRunOfFiveCardsAndTwoTrials) {
 }
 
 TEST(Dialogue, ShowsUtf8TextsAndEachPromptBeforeWaitingAtAUtf8Console) {
-  const Session session = converse({"5\n", "1\n"}, Screen::utf8Console);
+  const Session session = converse({"5\n", "1\n"}, Destination::utf8Terminal);
   EXPECT_EQ(session.output.delivered(),
             "Ctrl+Cで終了します\r\nカード枚数：m = 試行回数：n = 試行前：\r\n"
             "    1    2    3    4    5\r\n1回目:\r\n    2    4    5    3    1\r\n"
@@ -90,7 +91,7 @@ TEST(Dialogue, HoldsEverythingForAFileUntilTheEnd) {
 // UTF-8 and each line ending in LF, held in the same 512 bytes.
 TEST(Dialogue, WritesLinuxTextIntoAFileWhenAskedFor) {
   for (const char* answers : {"5 2\n", "abc\n100001\n3 1\n-2 4\n", "1000 3\n"}) {
-    const Session session = converse({answers}, Screen::utf8File);
+    const Session session = converse({answers}, Destination::utf8File);
     EXPECT_EQ(session.output.delivered(), asLinuxText(converse({answers}).output.delivered()))
         << answers;
     const std::vector<std::string>& writes = session.output.writes;
@@ -185,7 +186,7 @@ TEST(Dialogue, EndsWhenTheInputEnds) {
 }
 
 TEST(Dialogue, EndsWithStatusOneWhenAReadFails) {
-  const Session session = converse({{{"2 1\n"}, true}, {}, -1}, Screen::file);
+  const Session session = converse({{{"2 1\n"}, true}, {}, -1}, Destination::file);
   EXPECT_EQ(session.status, 1);
   EXPECT_EQ(session.output.delivered(),
             banner + askM + askN + before + "    1    2" + trial(1) + "    2    1" + ending);
@@ -198,7 +199,7 @@ TEST(Dialogue, EndsWithStatusOneWhenAReadFails) {
 TEST(Dialogue, EndsAtOnceWithStatusOneWhenAWriteFails) {
   // What the first `writes` device writes of an unhindered console run of these reads carry.
   const auto shown = [](const std::vector<std::string>& reads, std::size_t writes) {
-    const Session session = converse(reads, Screen::utf8Console);
+    const Session session = converse(reads, Destination::utf8Terminal);
     std::size_t bytes = 0;
     for (std::size_t i = 0; i < writes; ++i) {
       bytes += session.output.writes.at(i).size();
@@ -211,21 +212,22 @@ TEST(Dialogue, EndsAtOnceWithStatusOneWhenAWriteFails) {
   const std::vector<std::string> badAnswerCut = {"5\n", "abc", " def\n", "2\n", "3 1\n"};
   const struct {
     std::vector<std::string> reads;
-    Screen screen;
+    Destination destination;
     std::size_t room;
     std::size_t writesAsked;  // the last of them failed
     std::size_t readsAsked;   // a question that could not be shown gets no answer read
   } cases[] = {
-      {longRun, Screen::file, 0, 1, 1},                         // the first 512 bytes
-      {longRun, Screen::utf8Console, 0, 1, 0},                  // the first question
-      {longRun, Screen::utf8Console, shown(longRun, 1), 2, 1},  // the trials' first piece
-      {oneAnswerARead, Screen::utf8Console, shown(oneAnswerARead, 1), 2, 1},  // the second question
-      {badAnswerCut, Screen::utf8Console, shown(badAnswerCut, 2), 3, 2},      // the notice
+      {longRun, Destination::file, 0, 1, 1},                          // the first 512 bytes
+      {longRun, Destination::utf8Terminal, 0, 1, 0},                  // the first question
+      {longRun, Destination::utf8Terminal, shown(longRun, 1), 2, 1},  // the trials' first piece
+      {oneAnswerARead, Destination::utf8Terminal, shown(oneAnswerARead, 1), 2,
+       1},  // the second question
+      {badAnswerCut, Destination::utf8Terminal, shown(badAnswerCut, 2), 3, 2},  // the notice
   };
   for (const auto& c : cases) {
     Session refused{{c.reads}, {}, -1};
     refused.output.room = c.room;
-    const Session session = converse(refused, c.screen);
+    const Session session = converse(refused, c.destination);
     const std::string row = c.reads[0] + ", room " + std::to_string(c.room);
     EXPECT_EQ(session.status, 1) << row;
     EXPECT_EQ(session.output.writesAsked, c.writesAsked) << row;
@@ -245,7 +247,7 @@ TEST(Dialogue, ShowsTheTrialHeaderBeforeALongTrial) {
   } cases[] = {{"5000 1\n", true}, {"4096 1\n", true}, {"4095 1\n", false}};
   const std::string header = trial(1);
   for (const auto& c : cases) {
-    const Session session = converse({c.answers}, Screen::shiftJisConsole);
+    const Session session = converse({c.answers}, Destination::shiftJisTerminal);
     EXPECT_EQ(std::any_of(session.output.writes.begin(), session.output.writes.end(),
                           [&](const std::string& write) { return write.ends_with(header); }),
               c.shownBefore)
@@ -256,12 +258,12 @@ TEST(Dialogue, ShowsTheTrialHeaderBeforeALongTrial) {
 // Interrupted while waiting for an answer, the dialogue writes out everything up to and
 // including the question, and nothing after it.
 TEST(Dialogue, InterruptedWhileWaitingWritesOutEverythingUpToThePrompt) {
-  for (Screen screen : {Screen::file, Screen::shiftJisConsole}) {
+  for (Destination destination : {Destination::file, Destination::shiftJisTerminal}) {
     InterruptFlag interrupt{0};
     Session waiting{{{"5 2\n"}}, {}, -1};
     waiting.input.interrupt = &interrupt;
     waiting.input.interruptedRead = 1;
-    const Session session = converse(waiting, screen, interrupt);
+    const Session session = converse(waiting, destination, interrupt);
     EXPECT_EQ(session.output.delivered(), fiveCardsTwoTrialsDealt + "\r\n" + banner + askM);
     EXPECT_EQ(session.status, 1);
   }
@@ -269,12 +271,12 @@ TEST(Dialogue, InterruptedWhileWaitingWritesOutEverythingUpToThePrompt) {
 
 // Interrupted while writing decks, it stops within a few cards and writes out what it has.
 TEST(Dialogue, InterruptedWhileWritingEndsWithAPrefixOfTheRun) {
-  for (Screen screen : {Screen::file, Screen::shiftJisConsole}) {
+  for (Destination destination : {Destination::file, Destination::shiftJisTerminal}) {
     InterruptFlag interrupt{0};
     Session writing{{{"10000 3\n"}}, {}, -1};
     writing.output.interrupt = &interrupt;
-    const Session session = converse(writing, screen, interrupt);
-    const std::string full = converse({"10000 3\n"}, screen).output.delivered();
+    const Session session = converse(writing, destination, interrupt);
+    const std::string full = converse({"10000 3\n"}, destination).output.delivered();
     const std::string delivered = session.output.delivered();
     EXPECT_EQ(full.substr(0, delivered.size()), delivered);
     EXPECT_LT(delivered.size(), session.output.writes[0].size() + 2 * 256 * 5);
@@ -289,31 +291,32 @@ TEST(Dialogue, InterruptedWhileWritingEndsWithAPrefixOfTheRun) {
 TEST(Dialogue, InterruptedWhileWritingTheLastDeckStartsNoNewRun) {
   const struct {
     const char* answers;
-    Screen screen;
+    Destination destination;
     std::size_t beforeTheEnd;
   } cases[] = {
       // Into a file the write of the 512 bytes that hold that byte comes as the hold fills: a few
       // slices of cards before the deck's end, or in its last slice, which is then held whole.
-      {"2000 2\n", Screen::file, 3000},
-      {"2000 2\n", Screen::file, 700},
+      {"2000 2\n", Destination::file, 3000},
+      {"2000 2\n", Destination::file, 700},
       // At a console the deck goes out in pieces of 16 KB: this one more than a slice before the
       // deck's end.
-      {"10000 1\n", Screen::shiftJisConsole, 20000},
-      {"10000 1\n", Screen::utf8Console, 20000},
+      {"10000 1\n", Destination::shiftJisTerminal, 20000},
+      {"10000 1\n", Destination::utf8Terminal, 20000},
   };
   for (const auto& c : cases) {
     const std::vector<std::string> reads = {c.answers, "3 1\n"};
-    const std::string full = converse(reads, c.screen).output.delivered();
-    const std::size_t runEnd = full.find(c.screen == Screen::utf8Console ? "Ctrl+C" : banner, 1);
+    const std::string full = converse(reads, c.destination).output.delivered();
+    const std::size_t runEnd =
+        full.find(c.destination == Destination::utf8Terminal ? "Ctrl+C" : banner, 1);
     ASSERT_NE(runEnd, std::string::npos);
     InterruptFlag interrupt{0};
     Session writing{{reads}, {}, -1};
     writing.output.interrupt = &interrupt;
     writing.output.interruptedFromByte = runEnd - c.beforeTheEnd;
-    const Session session = converse(writing, c.screen, interrupt);
+    const Session session = converse(writing, c.destination, interrupt);
     const std::string delivered = session.output.delivered();
-    const std::string row = std::string(c.answers, 5) + ", screen " +
-                            std::to_string(static_cast<int>(c.screen)) + ", " +
+    const std::string row = std::string(c.answers, 5) + ", destination " +
+                            std::to_string(static_cast<int>(c.destination)) + ", " +
                             std::to_string(c.beforeTheEnd) + " bytes before the end";
     EXPECT_GE(delivered.size(), runEnd - c.beforeTheEnd) << row;
     EXPECT_LE(delivered.size(), runEnd) << row;
@@ -330,7 +333,7 @@ TEST(Dialogue, InterruptedDuringTrialsOfNoCardsStops) {
     InterruptFlag interrupt{0};
     Session trials{{{answers}}, {}, -1};
     trials.output.interrupt = &interrupt;
-    const Session session = converse(trials, Screen::file, interrupt);
+    const Session session = converse(trials, Destination::file, interrupt);
     EXPECT_EQ(session.output.writes.size(), 2u) << answers;
     EXPECT_EQ(session.status, 1);
   }

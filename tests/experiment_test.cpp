@@ -9,9 +9,10 @@
 
 namespace {
 
-std::string experimentAsWritten(std::int32_t m, std::int32_t n, Screen screen) {
-  return writtenBy(
-      screen, [&](HeldOutput& output) { EXPECT_TRUE(writeExperiment(output, m, n, noInterrupt)); });
+std::string experimentAsWritten(std::int32_t m, std::int32_t n, Destination destination) {
+  return writtenBy(destination, [&](HeldOutput& output) {
+    EXPECT_TRUE(writeExperiment(output, m, n, noInterrupt));
+  });
 }
 
 // The decks of the dialogue's own run of five cards and two trials, as lines; their ends are the
@@ -20,17 +21,17 @@ TEST(WriteExperiment, WritesEachDeckOnALineOfItsOwn) {
   const struct {
     std::int32_t m;
     std::int32_t n;
-    Screen screen;
+    Destination destination;
     std::string written;
   } cases[] = {
-      {5, 2, Screen::utf8File, "1 2 3 4 5\n2 4 5 3 1\n4 3 1 5 2\n"},
-      {5, 2, Screen::file, "1 2 3 4 5\r\n2 4 5 3 1\r\n4 3 1 5 2\r\n"},
-      {5, 0, Screen::utf8File, "1 2 3 4 5\n"},
-      {1, 3, Screen::utf8File, "1\n1\n1\n1\n"},
-      {2, 1, Screen::utf8File, "1 2\n2 1\n"},
+      {5, 2, Destination::utf8File, "1 2 3 4 5\n2 4 5 3 1\n4 3 1 5 2\n"},
+      {5, 2, Destination::file, "1 2 3 4 5\r\n2 4 5 3 1\r\n4 3 1 5 2\r\n"},
+      {5, 0, Destination::utf8File, "1 2 3 4 5\n"},
+      {1, 3, Destination::utf8File, "1\n1\n1\n1\n"},
+      {2, 1, Destination::utf8File, "1 2\n2 1\n"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(experimentAsWritten(c.m, c.n, c.screen), c.written) << c.m << " " << c.n;
+    EXPECT_EQ(experimentAsWritten(c.m, c.n, c.destination), c.written) << c.m << " " << c.n;
   }
 }
 
@@ -38,11 +39,11 @@ TEST(WriteExperiment, WritesEachDeckOnALineOfItsOwn) {
 // writing, rather than going on through every trial, whether its decks are long or of one card.
 TEST(WriteExperiment, StopsAtAnInterrupt) {
   for (const std::int32_t m : {1, 1000}) {
-    const std::string whole = experimentAsWritten(m, 2000, Screen::utf8File);
+    const std::string whole = experimentAsWritten(m, 2000, Destination::utf8File);
     MemoryOutput memory;
     InterruptFlag interrupt{0};
     memory.interrupt = &interrupt;
-    HeldOutput output = openHeldOutput(deviceFor(memory, Screen::utf8File));
+    HeldOutput output = openHeldOutput(deviceFor(memory, Destination::utf8File));
     EXPECT_FALSE(writeExperiment(output, m, INT_MAX, interrupt)) << m;
     writeOutHeld(output);
     const std::string written = memory.delivered();
@@ -55,7 +56,7 @@ TEST(WriteExperiment, StopsAtAnInterrupt) {
 TEST(WriteExperiment, StopsWhenTheOutputFails) {
   MemoryOutput memory;
   memory.room = 100;
-  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::utf8File));
+  HeldOutput output = openHeldOutput(deviceFor(memory, Destination::utf8File));
   EXPECT_FALSE(writeExperiment(output, 10, INT_MAX, noInterrupt));
   EXPECT_TRUE(output.failed);
   EXPECT_EQ(memory.writesAsked, 1u);

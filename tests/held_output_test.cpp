@@ -13,45 +13,45 @@
 
 namespace {
 
-std::string textAsWritten(Screen screen, const Text& text) {
-  return writtenBy(screen, [&](HeldOutput& output) { writeText(output, text); });
+std::string textAsWritten(Destination destination, const Text& text) {
+  return writtenBy(destination, [&](HeldOutput& output) { writeText(output, text); });
 }
 
 // Except where Linux text was asked for.
 TEST(WriteText, EndsEveryLineInCarriageReturnLineFeed) {
   const struct {
-    Screen screen;
+    Destination destination;
     std::string_view written;
   } cases[] = {
-      {Screen::file, "\r\n\r\na\r\nb\rc\r\n"},
-      {Screen::shiftJisConsole, "\r\n\r\na\r\nb\rc\r\n"},
-      {Screen::utf8Console, "\r\n\r\na\r\nb\rc\r\n"},
-      {Screen::utf8File, "\n\na\nb\rc\n"},
+      {Destination::file, "\r\n\r\na\r\nb\rc\r\n"},
+      {Destination::shiftJisTerminal, "\r\n\r\na\r\nb\rc\r\n"},
+      {Destination::utf8Terminal, "\r\n\r\na\r\nb\rc\r\n"},
+      {Destination::utf8File, "\n\na\nb\rc\n"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(textAsWritten(c.screen, {"\n\na\nb\rc\n", "\n\na\nb\rc\n"}), c.written);
+    EXPECT_EQ(textAsWritten(c.destination, {"\n\na\nb\rc\n", "\n\na\nb\rc\n"}), c.written);
   }
 }
 
 TEST(WriteText, ChoosesTheFormTheScreenReads) {
   const Text greeting{"\x82\xA0\n", "あ\n"};
   const struct {
-    Screen screen;
+    Destination destination;
     std::string_view written;
   } cases[] = {
-      {Screen::file, "\x82\xA0\r\n"},
-      {Screen::shiftJisConsole, "\x82\xA0\r\n"},
-      {Screen::utf8Console, "あ\r\n"},
-      {Screen::utf8File, "あ\n"},
+      {Destination::file, "\x82\xA0\r\n"},
+      {Destination::shiftJisTerminal, "\x82\xA0\r\n"},
+      {Destination::utf8Terminal, "あ\r\n"},
+      {Destination::utf8File, "あ\n"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(textAsWritten(c.screen, greeting), c.written);
+    EXPECT_EQ(textAsWritten(c.destination, greeting), c.written);
   }
 }
 
 TEST(HeldOutput, LeavesOnlyWhenTheNextByteDoesNotFit) {
   MemoryOutput memory;
-  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::file));
+  HeldOutput output = openHeldOutput(deviceFor(memory, Destination::file));
   const std::vector<std::int32_t> sevens(102, 7);
   const std::vector<std::int32_t> nines(101, 9);
   writeText(output, {"!", ""});
@@ -81,7 +81,7 @@ TEST(HeldOutput, LeavesOnlyWhenTheNextByteDoesNotFit) {
 
 TEST(HeldOutput, ConsoleGathersUntilShown) {
   MemoryOutput memory;
-  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::shiftJisConsole));
+  HeldOutput output = openHeldOutput(deviceFor(memory, Destination::shiftJisTerminal));
   writeText(output, {"m = ", ""});
   writeCard(output, 3);
   writeText(output, {"\n%d:\n", "\n%d:\n"}, 2);
@@ -96,8 +96,8 @@ TEST(HeldOutput, ConsoleGathersUntilShown) {
 // fills the gathering exactly stays with it.
 TEST(HeldOutput, ConsoleWritesOnlyWhenTheNextPieceDoesNotFit) {
   MemoryOutput memory;
-  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::shiftJisConsole));
-  const std::string most(ScreenGatherSize - 3, 'x');
+  HeldOutput output = openHeldOutput(deviceFor(memory, Destination::shiftJisTerminal));
+  const std::string most(TerminalGatherSize - 3, 'x');
   writeText(output, {most, ""});
   writeText(output, {"abc", ""});  // exactly full: still gathered
   EXPECT_TRUE(memory.writes.empty());
@@ -112,7 +112,7 @@ TEST(HeldOutput, ConsoleWritesOnlyWhenTheNextPieceDoesNotFit) {
 TEST(HeldOutput, ConsoleGetsLargePiecesOfWholeWrites) {
   const std::string_view threeCharacters = "\x82\xA0\x82\xA2\x82\xA4";
   MemoryOutput memory;
-  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::shiftJisConsole));
+  HeldOutput output = openHeldOutput(deviceFor(memory, Destination::shiftJisTerminal));
   std::string all;
   for (int i = 0; i < 20000; ++i) {
     writeText(output, {threeCharacters, ""});
@@ -120,7 +120,7 @@ TEST(HeldOutput, ConsoleGetsLargePiecesOfWholeWrites) {
   }
   writeOutHeld(output);
   EXPECT_EQ(memory.delivered(), all);
-  EXPECT_LE(memory.writes.size(), all.size() / (ScreenGatherSize - threeCharacters.size()) + 1);
+  EXPECT_LE(memory.writes.size(), all.size() / (TerminalGatherSize - threeCharacters.size()) + 1);
   for (const std::string& write : memory.writes) {
     EXPECT_EQ(write.size() % threeCharacters.size(), 0u);
   }
@@ -146,15 +146,15 @@ bool endsBetweenCharacters(std::string_view write, bool utf8) {
 // between two characters; the one that fits but finds the gather nearly full is not.
 TEST(HeldOutput, TakesPiecesLargerThanItHolds) {
   const struct {
-    Screen screen;
+    Destination destination;
     std::string_view character;  // of the form written there; a Shift_JIS one ends in an 'J'
     bool utf8;
     std::string_view lineEnd;
   } cases[] = {
-      {Screen::file, "\x83\x4A", false, "\r\n"},
-      {Screen::utf8File, "あ", true, "\n"},
-      {Screen::shiftJisConsole, "\x83\x4A", false, "\r\n"},
-      {Screen::utf8Console, "あ", true, "\r\n"},
+      {Destination::file, "\x83\x4A", false, "\r\n"},
+      {Destination::utf8File, "あ", true, "\n"},
+      {Destination::shiftJisTerminal, "\x83\x4A", false, "\r\n"},
+      {Destination::utf8Terminal, "あ", true, "\r\n"},
   };
   for (const auto& c : cases) {
     // One byte first, so that the characters do not line up with any edge of the gather.
@@ -162,10 +162,10 @@ TEST(HeldOutput, TakesPiecesLargerThanItHolds) {
     while (large.size() < 40000) {
       large += large.size() % 1000 < 3 ? std::string_view("\n") : c.character;
     }
-    const std::string fitting(ScreenGatherSize - 10, 'f');
+    const std::string fitting(TerminalGatherSize - 10, 'f');
     const std::string pieces[] = {"m = ", large.substr(0, 20000), "xy", fitting, large, "z\n"};
     MemoryOutput memory;
-    HeldOutput output = openHeldOutput(deviceFor(memory, c.screen));
+    HeldOutput output = openHeldOutput(deviceFor(memory, c.destination));
     std::string expected;
     std::vector<std::size_t> pieceEnds;
     for (const std::string& piece : pieces) {
@@ -177,7 +177,7 @@ TEST(HeldOutput, TakesPiecesLargerThanItHolds) {
     }
     writeOutHeld(output);
     EXPECT_EQ(memory.delivered(), expected) << memory.writes.size() << " writes";
-    if (c.screen == Screen::file || c.screen == Screen::utf8File) {
+    if (c.destination == Destination::file || c.destination == Destination::utf8File) {
       continue;
     }
     // Every write but those inside the two large pieces ends where a piece ends.
@@ -195,7 +195,7 @@ TEST(HeldOutput, TakesPiecesLargerThanItHolds) {
 
 TEST(HeldOutput, ShowingLeavesAFileOrPipeHeld) {
   MemoryOutput memory;
-  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::file));
+  HeldOutput output = openHeldOutput(deviceFor(memory, Destination::file));
   writeText(output, {"m = ", ""});
   showGathered(output);
   EXPECT_TRUE(memory.writes.empty());
@@ -208,7 +208,7 @@ TEST(HeldOutput, ConsoleShowsWhatIsGatheredBeforeTheDeviceIsRead) {
   MemoryOutput shown;
   MemoryInput typed{{"5 2\n", "7\n"}};
   typed.watched = &shown;
-  HeldOutput output = openHeldOutput(deviceFor(shown, Screen::shiftJisConsole));
+  HeldOutput output = openHeldOutput(deviceFor(shown, Destination::shiftJisTerminal));
   TypedInput input = openTypedInput(deviceFor(typed), &output);
   std::int32_t number = 0;
   for (std::string_view prompt : {"m = ", "n = ", "k = "}) {
@@ -222,7 +222,7 @@ TEST(HeldOutput, ConsoleShowsWhatIsGatheredBeforeTheDeviceIsRead) {
 TEST(HeldOutput, DropsEverythingAfterAFailedWrite) {
   MemoryOutput memory;
   memory.room = 5;
-  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::shiftJisConsole));
+  HeldOutput output = openHeldOutput(deviceFor(memory, Destination::shiftJisTerminal));
   writeCard(output, 1);
   showGathered(output);
   EXPECT_FALSE(output.failed);

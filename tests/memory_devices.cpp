@@ -58,16 +58,18 @@ InputDevice deviceFor(MemoryInput& input) {
   return {readMemory, &input};
 }
 
-OutputDevice deviceFor(MemoryOutput& output, Screen screen) {
+OutputDevice deviceFor(MemoryOutput& output, Destination destination) {
   const struct {
     Place place;
-    TextForm form;
+    bool linuxText;
   } choices[] = {
-      {Place::fileOrPipe, TextForm::dialogue},
-      {Place::fileOrPipe, TextForm::linuxText},
-      {Place::shiftJisScreen, TextForm::dialogue},
-      {Place::utf8Screen, TextForm::dialogue},
+      {Place::fileOrPipe, false},
+      {Place::fileOrPipe, true},
+      {Place::shiftJisTerminal, false},
+      {Place::utf8Terminal, false},
   };
-  const auto& chosen = choices[static_cast<int>(screen)];
-  return outputDevice({writeMemory, &output, chosen.place}, chosen.form, false);
+  const auto& chosen = choices[static_cast<int>(destination)];
+  return outputDevice({writeMemory, nullptr, &output, chosen.place},
+                      outputForm(Writing::dialogue, chosen.linuxText, chosen.place,
+                                 Language::english, {false, false}));
 }

@@ -41,17 +41,17 @@ struct MemoryOutput {
 
 // Where the output goes: a file or pipe as the dialogue writes it by default, or asked for Linux
 // text (UTF-8, LF), or a console.
-enum class Screen { file, utf8File, shiftJisConsole, utf8Console };
+enum class Destination { file, utf8File, shiftJisTerminal, utf8Terminal };
 
 InputDevice deviceFor(MemoryInput& input);
-OutputDevice deviceFor(MemoryOutput& output, Screen screen);
+OutputDevice deviceFor(MemoryOutput& output, Destination destination);
 
-// What `write` hands a fresh output on `screen`, as the device has it once everything held has
+// What `write` hands a fresh output on `destination`, as the device has it once everything held has
 // been written out.
 template <typename Write>
-std::string writtenBy(Screen screen, Write write) {
+std::string writtenBy(Destination destination, Write write) {
   MemoryOutput memory;
-  HeldOutput output = openHeldOutput(deviceFor(memory, screen));
+  HeldOutput output = openHeldOutput(deviceFor(memory, destination));
   write(output);
   writeOutHeld(output);
   return memory.delivered();

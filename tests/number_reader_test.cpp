@@ -145,7 +145,7 @@ TEST(ReadNumber, ReadsNothingOnceTheQuestionCouldNotBeShown) {
   MemoryOutput screen;
   screen.room = 0;
   MemoryInput typed{{"5\n"}};
-  HeldOutput output = openHeldOutput(deviceFor(screen, Screen::utf8Console));
+  HeldOutput output = openHeldOutput(deviceFor(screen, Destination::utf8Terminal));
   TypedInput input = openTypedInput(deviceFor(typed), &output);
   writeText(output, {"m = ", "m = "});
   std::int32_t target = 99;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include <iconv.h>
 #include <sched.h>
 
 #include "dealt_by_hand.h"
@@ -56,7 +57,8 @@ TEST(Help, IsPlainAsciiInShortNativeLines) {
   EXPECT_GT(lines, 20u);
   for (std::string_view told :
        {"--help", "--version", "--utf8", "--period M[-N]", "--cycles M", "deal-under M N", "Ctrl+C",
-        "Ctrl+D", "Ctrl+Z", "deal-under --utf8 > out.txt", "Exit status"}) {
+        "Ctrl+D", "Ctrl+Z", "deal-under --utf8 > out.txt", "Exit status",
+        "(M from 1 to 100000, N from 0 to 2147483647)"}) {
     EXPECT_NE(help.output.find(told), std::string::npos) << told;
   }
 }
@@ -119,6 +121,104 @@ TEST(Refusals, SayWhyInGnuWordsThenEndWithStatusTwoHavingReadNothing) {
                                            "\nTry 'deal-under --help' for more information.\n"));
     EXPECT_EQ(finished.unread, "5 2\n") << c.why;
   }
+}
+
+// Text as a Japanese user's files hold it: UTF-8 on Linux; on Windows Shift_JIS (code page 932)
+// with CR LF, converted here by the C library's own tables, not by the system under test.
+std::string japaneseFileText(std::string_view utf8) {
+  if (!runsUnderWine()) {
+    return std::string(utf8);
+  }
+  const iconv_t convert = iconv_open("CP932", "UTF-8");
+  std::string in(utf8);
+  std::string out(2 * in.size(), '\0');
+  char* from = in.data();
+  char* to = out.data();
+  std::size_t left = in.size();
+  std::size_t room = out.size();
+  const bool whole = convert != reinterpret_cast<iconv_t>(-1) &&
+                     iconv(convert, &from, &left, &to, &room) != static_cast<std::size_t>(-1);
+  if (convert != reinterpret_cast<iconv_t>(-1)) {
+    iconv_close(convert);
+  }
+  return whole ? nativeLines(out.substr(0, out.size() - room)) : "(no CP932 conversion)";
+}
+
+// Under wine the display language follows the locale, which must then be installed.
+bool japaneseMeetsTheProgram() {
+  return !runsUnderWine() || localeInstalled("ja_JP.UTF-8");
+}
+
+// The locale's variables decide, the first one set among LC_ALL, LC_MESSAGES and LANG; a
+// Japanese locale in another encoding than UTF-8 gets English, which its terminal shows right.
+TEST(Japanese, HelpVersionAndRefusalsFollowTheLocale) {
+  if (!japaneseMeetsTheProgram()) {
+    GTEST_SKIP() << "the locale ja_JP.UTF-8 is not installed";
+  }
+  const std::string japaneseUsage = japaneseFileText("使い方: deal-under [オプション]...\n");
+  const std::string englishUsage = nativeLines("Usage: deal-under [OPTION]...\n");
+  // On Windows the display language alone decides, whatever encoding the locale names.
+  const struct {
+    const char* locale;
+    bool japanese;
+    bool linuxOnly;
+  } cases[] = {{"ja_JP.UTF-8", true},  {"ja_JP.utf8", true}, {"ja_JP.eucJP", false, true},
+               {"ja_JP", false, true}, {"C", false},         {"C.UTF-8", false}};
+  for (const auto& c : cases) {
+    if (c.linuxOnly && runsUnderWine()) {
+      continue;
+    }
+    const Finished help = runToTheEnd({.arguments = {"--help"}, .locale = c.locale});
+    EXPECT_TRUE(help.output.starts_with(c.japanese ? japaneseUsage : englishUsage))
+        << c.locale << ": " << help.output.substr(0, 80);
+    EXPECT_TRUE(exitedWith(help.status, 0)) << c.locale;
+  }
+  const Finished help = runToTheEnd({.arguments = {"--help"}, .locale = "ja_JP.UTF-8"});
+  EXPECT_NE(help.output.find(japaneseFileText("(M は 1 から 100000、N は 0 から 2147483647)")),
+            std::string::npos);
+  // A file takes the help in pieces that may end inside a character: converted one piece at a
+  // time, a cut character would come out as '?', where the help has one only, in "/?".
+  EXPECT_NE(help.output.find(japaneseFileText("詳しい説明: man deal-under")), std::string::npos);
+  EXPECT_EQ(std::count(help.output.begin(), help.output.end(), '?'), 1) << help.output;
+  const Finished version = runToTheEnd({.arguments = {"--version"}, .locale = "ja_JP.UTF-8"});
+  EXPECT_NE(version.output.find(japaneseFileText("ライセンス MIT")), std::string::npos)
+      << version.output;
+  const Finished refused = runToTheEnd({.arguments = {"--bogus"}, .locale = "ja_JP.UTF-8"});
+  EXPECT_EQ(refused.errors,
+            japaneseFileText("deal-under: 認識できないオプション '--bogus'\n"
+                             "詳しくは 'deal-under --help' を実行してください。\n"));
+  EXPECT_TRUE(exitedWith(refused.status, 2)) << refused.status;
+  // The dialogue's bytes are the same in every language.
+  const Finished dialogue = runToTheEnd({.typed = "5 2\n", .locale = "ja_JP.UTF-8"});
+  EXPECT_EQ(dialogue.output, runToTheEnd({.typed = "5 2\n", .locale = "C"}).output);
+}
+
+// At a terminal, and at a Japanese console under wine, whatever its code page, the user reads
+// the help and a refusal in Japanese.
+TEST(Japanese, TerminalShowsHelpAndRefusal) {
+  if (!localeInstalled("ja_JP.UTF-8")) {
+    GTEST_SKIP() << "the locale ja_JP.UTF-8 is not installed";
+  }
+  {
+    TerminalSession session({.input = Input::terminal,
+                             .output = Output::terminal,
+                             .arguments = {"--help"},
+                             .locale = "ja_JP.UTF-8"});
+    ASSERT_TRUE(session.started()) << session.problem;
+    EXPECT_TRUE(session.shows("使い方:")) << session.screenTail();
+    EXPECT_TRUE(session.shows("このヘルプを表示して終了する")) << session.screenTail();
+    EXPECT_TRUE(exitedWith(session.wait(), 0));
+  }
+  TerminalSession session({.input = Input::terminal,
+                           .output = Output::terminal,
+                           .arguments = {"--bogus"},
+                           .locale = "ja_JP.UTF-8"});
+  ASSERT_TRUE(session.started()) << session.problem;
+  // Wine's console may draw a space by moving the cursor, so the spaces are not looked for.
+  EXPECT_TRUE(session.shows("認識できないオプション")) << session.screenTail();
+  EXPECT_TRUE(session.shows("'--bogus'")) << session.screenTail();
+  EXPECT_TRUE(session.shows("詳しくは")) << session.screenTail();
+  EXPECT_TRUE(exitedWith(session.wait(), 2));
 }
 
 TEST(LinuxText, FileGetsUtf8WithLineFeeds) {

@@ -12,7 +12,7 @@ struct OptionsCase {
   std::vector<const char*> arguments;  // after the program's name
   Action action;
   std::string refusal = "";  // the line on standard error, after "deal-under: "
-  TextForm form = TextForm::dialogue;
+  bool linuxText = false;    // --utf8 was asked for
   std::int32_t firstDeck = 0;
   std::int32_t lastDeck = 0;
   bool withSizes = false;
@@ -36,9 +36,11 @@ void expectRead(const OptionsCase& c) {
   const std::string given = argumentsOf(c);
   EXPECT_EQ(options.action, c.action) << given;
   if (c.action == Action::refuse) {
+    const texts::Quote& words = options.refusal.words->english;
     std::string refusal;
-    for (std::string_view piece : options.refusal.pieces) {
-      refusal += piece;
+    for (std::size_t i = 0; i < std::size(words.parts); ++i) {
+      refusal += words.parts[i];
+      refusal += i < std::size(options.refusal.quoted) ? options.refusal.quoted[i] : "";
     }
     EXPECT_EQ(refusal, c.refusal) << given;
     return;
@@ -46,7 +48,9 @@ void expectRead(const OptionsCase& c) {
   if (c.action == Action::help || c.action == Action::version) {
     return;
   }
-  EXPECT_EQ(options.form, c.form) << given;
+  if (c.action == Action::dialogue) {
+    EXPECT_EQ(options.linuxText, c.linuxText) << given;
+  }
   if (c.action == Action::periods) {
     EXPECT_EQ(options.firstDeck, c.firstDeck) << given;
     EXPECT_EQ(options.lastDeck, c.lastDeck) << given;
@@ -65,8 +69,8 @@ TEST(ReadOptions, TakesOptionsAsGnuToolsDo) {
   const OptionsCase cases[] = {
       {{}, Action::dialogue},
       {{"--"}, Action::dialogue},
-      {{"--utf8"}, Action::dialogue, "", TextForm::linuxText},
-      {{"--u"}, Action::dialogue, "", TextForm::linuxText},
+      {{"--utf8"}, Action::dialogue, "", true},
+      {{"--u"}, Action::dialogue, "", true},
       {{"--help"}, Action::help},
       {{"-h"}, Action::help},
       {{"/?"}, Action::help},
@@ -130,18 +134,18 @@ TEST(ReadOptions, RefusesWhatItDoesNotKnowInGnuWords) {
 
 TEST(ReadOptions, TakesADeckSizeOrARangeForPeriod) {
   const OptionsCase cases[] = {
-      {{"--period", "52"}, Action::periods, "", TextForm::nativeLines, 52, 52, false},
-      {{"--period=52"}, Action::periods, "", TextForm::nativeLines, 52, 52, false},
-      {{"--p", "007"}, Action::periods, "", TextForm::nativeLines, 7, 7, false},
-      {{"--period", "1-10"}, Action::periods, "", TextForm::nativeLines, 1, 10, true},
-      {{"--period=7-7"}, Action::periods, "", TextForm::nativeLines, 7, 7, true},
-      {{"--period", "100000"}, Action::periods, "", TextForm::nativeLines, 100000, 100000},
-      {{"--period", "1-100000"}, Action::periods, "", TextForm::nativeLines, 1, 100000, true},
-      {{"--utf8", "--period", "52"}, Action::periods, "", TextForm::nativeLines, 52, 52, false},
-      {{"--period", "52", "--utf8"}, Action::periods, "", TextForm::nativeLines, 52, 52, false},
-      {{"--period", "5-9", "--period", "3"}, Action::periods, "", TextForm::nativeLines, 3, 3},
-      {{"--period", "+5"}, Action::periods, "", TextForm::nativeLines, 5, 5, false},
-      {{"--period", "+5-+7"}, Action::periods, "", TextForm::nativeLines, 5, 7, true},
+      {{"--period", "52"}, Action::periods, "", false, 52, 52, false},
+      {{"--period=52"}, Action::periods, "", false, 52, 52, false},
+      {{"--p", "007"}, Action::periods, "", false, 7, 7, false},
+      {{"--period", "1-10"}, Action::periods, "", false, 1, 10, true},
+      {{"--period=7-7"}, Action::periods, "", false, 7, 7, true},
+      {{"--period", "100000"}, Action::periods, "", false, 100000, 100000},
+      {{"--period", "1-100000"}, Action::periods, "", false, 1, 100000, true},
+      {{"--utf8", "--period", "52"}, Action::periods, "", true, 52, 52, false},
+      {{"--period", "52", "--utf8"}, Action::periods, "", true, 52, 52, false},
+      {{"--period", "5-9", "--period", "3"}, Action::periods, "", false, 3, 3},
+      {{"--period", "+5"}, Action::periods, "", false, 5, 5, false},
+      {{"--period", "+5-+7"}, Action::periods, "", false, 5, 7, true},
       {{"--period", "--utf8"},
        Action::refuse,
        "invalid deck size '--utf8' for --period (from 1 to 100000, or a range M-N)"},
@@ -167,11 +171,9 @@ TEST(ReadOptions, TakesADeckSizeOrARangeForPeriod) {
   }
 }
 
-// The cycles' lines end as this system's text files end them, asked for Linux text or not.
 TEST(ReadOptions, TakesADeckSizeForCycles) {
   const auto cycles = [](std::vector<const char*> arguments, std::int32_t size) {
-    return OptionsCase{arguments, Action::cycles, "", TextForm::nativeLines, 0, 0, false, 0, 0,
-                       size};
+    return OptionsCase{arguments, Action::cycles, "", false, 0, 0, false, 0, 0, size};
   };
   const OptionsCase cases[] = {
       cycles({"--cycles", "52"}, 52),
@@ -262,8 +264,7 @@ TEST(ReadOptions, RefusesTwoRunsAskedForAtOnce) {
 TEST(ReadOptions, TakesTheNumbersOfCardsAndTrialsAsOperands) {
   const auto experiment = [](std::vector<const char*> arguments, std::int32_t cards,
                              std::int32_t trials) {
-    return OptionsCase{arguments, Action::experiment, "", TextForm::nativeLines, 0, 0, false, cards,
-                       trials};
+    return OptionsCase{arguments, Action::experiment, "", false, 0, 0, false, cards, trials};
   };
   const OptionsCase cases[] = {
       experiment({"5", "2"}, 5, 2),

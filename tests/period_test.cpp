@@ -251,7 +251,7 @@ ThreadServices threads() {
 const ThreadServices oneThread = threads<1>();
 
 std::string tableAsWritten(std::int32_t first, std::int32_t last, const ThreadServices& workers) {
-  const std::string written = writtenBy(Screen::utf8File, [&](HeldOutput& output) {
+  const std::string written = writtenBy(Destination::utf8File, [&](HeldOutput& output) {
     EXPECT_TRUE(writePeriods(output, first, last, true, noInterrupt, workers));
   });
   EXPECT_TRUE(workerThreads.empty()) << "the workers were not waited for";
@@ -262,21 +262,21 @@ struct TableCase {
   std::int32_t first;
   std::int32_t last;
   bool withSizes;
-  Screen screen;
+  Destination destination;
   std::string expected;
 };
 
 TEST(WritePeriods, WritesOneLinePerDeckSize) {
   const TableCase cases[] = {
-      {1, 5, false, Screen::file, "1\r\n2\r\n3\r\n2\r\n5\r\n"},
-      {1, 5, true, Screen::file, "1 1\r\n2 2\r\n3 3\r\n4 2\r\n5 5\r\n"},
-      {52, 54, true, Screen::file, "52 510\r\n53 53\r\n54 1680\r\n"},
-      {63, 63, false, Screen::file, "8415\r\n"},
-      {61, 62, true, Screen::utf8Console, "61 2665\r\n62 720\r\n"},
+      {1, 5, false, Destination::file, "1\r\n2\r\n3\r\n2\r\n5\r\n"},
+      {1, 5, true, Destination::file, "1 1\r\n2 2\r\n3 3\r\n4 2\r\n5 5\r\n"},
+      {52, 54, true, Destination::file, "52 510\r\n53 53\r\n54 1680\r\n"},
+      {63, 63, false, Destination::file, "8415\r\n"},
+      {61, 62, true, Destination::utf8Terminal, "61 2665\r\n62 720\r\n"},
   };
   for (const TableCase& c : cases) {
     MemoryOutput memory;
-    HeldOutput output = openHeldOutput(deviceFor(memory, c.screen));
+    HeldOutput output = openHeldOutput(deviceFor(memory, c.destination));
     EXPECT_TRUE(writePeriods(output, c.first, c.last, c.withSizes, noInterrupt, oneThread));
     writeOutHeld(output);
     EXPECT_EQ(memory.delivered(), c.expected) << c.first << "-" << c.last;
@@ -289,7 +289,7 @@ TEST(WritePeriods, StopsAtAnInterrupt) {
   MemoryOutput memory;
   InterruptFlag interrupt{0};
   memory.interrupt = &interrupt;
-  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::file));
+  HeldOutput output = openHeldOutput(deviceFor(memory, Destination::file));
   EXPECT_FALSE(writePeriods(output, 1, DeckCapacity, false, interrupt, oneThread));
   writeOutHeld(output);
   const std::string written = memory.delivered();
@@ -298,7 +298,7 @@ TEST(WritePeriods, StopsAtAnInterrupt) {
   EXPECT_TRUE(written.ends_with("\r\n"));
 
   MemoryOutput untouched;
-  HeldOutput already = openHeldOutput(deviceFor(untouched, Screen::file));
+  HeldOutput already = openHeldOutput(deviceFor(untouched, Destination::file));
   EXPECT_FALSE(writePeriods(already, 1, 5, true, interrupt, oneThread));
   writeOutHeld(already);
   EXPECT_EQ(untouched.delivered(), "");
@@ -332,7 +332,7 @@ TEST(WritePeriods, StopsAtAnInterruptOnSeveralWorkers) {
   MemoryOutput memory;
   InterruptFlag interrupt{0};
   memory.interrupt = &interrupt;
-  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::utf8File));
+  HeldOutput output = openHeldOutput(deviceFor(memory, Destination::utf8File));
   EXPECT_FALSE(writePeriods(output, 1, DeckCapacity, true, interrupt, threads<4>()));
   writeOutHeld(output);
   EXPECT_TRUE(workerThreads.empty()) << "the workers were not waited for";
@@ -384,7 +384,7 @@ TEST(WritePeriods, AnInterruptEndsTheWaitForAWorker) {
   InterruptFlag interrupt{0};
   given = {.interruptAtFirstWait = &interrupt};
   MemoryOutput memory;
-  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::utf8File));
+  HeldOutput output = openHeldOutput(deviceFor(memory, Destination::utf8File));
   EXPECT_FALSE(writePeriods(output, 1, DeckCapacity, true, interrupt, threads<4>()));
   given = {};
   writeOutHeld(output);
@@ -399,7 +399,7 @@ TEST(WritePeriods, AnInterruptEndsTheWaitForAWorker) {
 TEST(WritePeriods, StopsTheWorkersWhenTheOutputFails) {
   MemoryOutput memory;
   memory.room = 100;
-  HeldOutput output = openHeldOutput(deviceFor(memory, Screen::utf8File));
+  HeldOutput output = openHeldOutput(deviceFor(memory, Destination::utf8File));
   announcements = 0;
   writePeriods(output, 1, DeckCapacity, true, noInterrupt, threads<4>());
   EXPECT_TRUE(output.failed);

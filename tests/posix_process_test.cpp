@@ -201,6 +201,16 @@ TEST(PosixStreams, AFailingStandardErrorLeavesTheStatusAsItWas) {
   }
 }
 
+// A failure in Japanese keeps the system's words for why as the system gives them.
+TEST(PosixStreams, FailureInJapaneseKeepsTheSystemsWordsForWhy) {
+  const Finished failed = runToTheEnd({.output = Output::path,
+                                       .outputPath = "/dev/full",
+                                       .arguments = {"--help"},
+                                       .locale = "ja_JP.UTF-8"});
+  EXPECT_EQ(failed.errors, "deal-under: 標準出力に書き込めません: No space left on device\n");
+  EXPECT_TRUE(exitedWith(failed.status, 1)) << failed.status;
+}
+
 // A descriptor that an earlier program left non-blocking has nothing to give yet, or no room
 // yet: the program waits for it rather than taking that for a failure.
 TEST(PosixStreams, WaitsForANonBlockingInput) {

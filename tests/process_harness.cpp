@@ -144,6 +144,11 @@ Process::Process(const Launch& launch) {
     pid = atTerminal ? forkpty(&terminal, nullptr, nullptr, nullptr) : fork();
     if (pid == 0) {
       defaultSignals();
+      // The program's language follows these, so that a test in English does not depend on
+      // the locale it was started in.
+      for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        unsetenv(variable);
+      }
       if (locale != nullptr) {
         setenv("LC_ALL", locale, 1);
       }

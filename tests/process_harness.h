@@ -54,8 +54,9 @@ struct Launch {
   Output output = Output::file;
   const char* outputPath = nullptr;
   Arguments arguments;
-  // LC_ALL for the program; under wine the locale also sets the console's code page. A run at a
-  // terminal has C.UTF-8 unless told otherwise; any other keeps the test's own environment.
+  // LC_ALL for the program; under wine the locale also sets the console's code page and the
+  // display language. A run at a terminal has C.UTF-8 unless told otherwise; any other has no
+  // locale variable set.
   const char* locale = nullptr;
   // Runs in the new process just before the program does, to hand it a limit or a descriptor
   // state that a parent might.

@@ -105,9 +105,9 @@ void checkDecks(const std::string& output, bool utf8) {
 void fuzzDialogue(const std::uint8_t* data, std::size_t size) {
   const std::uint8_t device = data[0];
   const std::size_t readSize = data[1] == 0 ? InputReadSize : data[1];
-  const Screen screen = (device & 1) == 0   ? Screen::file
-                        : (device & 2) == 0 ? Screen::shiftJisConsole
-                                            : Screen::utf8Console;
+  const Destination destination = (device & 1) == 0   ? Destination::file
+                                  : (device & 2) == 0 ? Destination::shiftJisTerminal
+                                                      : Destination::utf8Terminal;
   MemoryInput typed;
   typed.failsAtEnd = (device & 4) != 0;
   for (std::size_t at = 2; at < size; at += readSize) {
@@ -121,7 +121,7 @@ void fuzzDialogue(const std::uint8_t* data, std::size_t size) {
   }
   MemoryOutput shown;
   shown.room = OutputRoom;
-  HeldOutput output = openHeldOutput(deviceFor(shown, screen));
+  HeldOutput output = openHeldOutput(deviceFor(shown, destination));
   TypedInput input = openTypedInput(deviceFor(typed), &output);
 
   const int status = runDialogue(input, output, interrupt);
@@ -135,7 +135,7 @@ void fuzzDialogue(const std::uint8_t* data, std::size_t size) {
     const bool ctrlZ = std::find(data + 2, data + size, 0x1A) != data + size;
     require(ctrlZ || typed.reads.empty());
   }
-  checkDecks(shown.delivered(), screen == Screen::utf8Console);
+  checkDecks(shown.delivered(), destination == Destination::utf8Terminal);
 }
 
 // A stray write lands near the deck's end; this many slots are watched.
