@@ -9,8 +9,8 @@
 namespace {
 
 // Sizes go to the workers this many at a time: taking a block costs next to nothing beside
-// working it out (sixteen of the smallest decks take microseconds), and a block of the largest
-// (about 2 ms) leaves the other workers little to wait for at the end of the table.
+// working it out, and a block of the largest is short enough to leave the other workers little
+// to wait for at the end of the table (bench/README.md has the times of both).
 constexpr std::int32_t SizesPerBlock = 16;
 
 // The workers run at most this many blocks each ahead of the one being handed over: enough that

@@ -21,8 +21,8 @@ void writePeriodLine(HeldOutput& output, std::int32_t m, const ExactInteger& per
 
 // A cycle is read a few positions at a time, and they are written before the next are read: each
 // position read waits for the one before, and the processor goes on reading the next few while
-// it writes these. At 100,000 cards 8 at a time take two thirds of the time that 256 do
-// (bench/README.md).
+// it writes these. At the largest deck 8 at a time take much less time than 256 do
+// (bench/README.md has the figures).
 constexpr std::int32_t PositionsAPiece = 8;
 
 // A failed output ends the line at once: the rest would be work for nothing. So does the

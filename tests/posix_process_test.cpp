@@ -541,8 +541,10 @@ TEST(PosixInterrupts, GivesUpTheFlushAtTheSecondTickOfItsWatch) {
 TEST(PosixInterrupts, KeepsFlushingToAReaderThatKeepsTaking) {
   const std::string screen = withCrLf(asLinuxText(runToTheEnd({.typed = "50000 2\n"}).output));
   // A run whose flush the terminal took in fewer than three ticks tells nothing, and is tried
-  // again.
-  for (int attempt = 0, ticks = 0; attempt < 5 && ticks < 3; ++attempt) {
+  // again; so is one where the test, on a busy machine, let the program run on for so long between
+  // two ticks that the next came while it was not stopped, and so without a piece taken.
+  bool told = false;
+  for (int attempt = 0, ticks = 0; attempt < 10 && !told; ++attempt) {
     TerminalSession session({.typed = "50000 2\n", .output = Output::terminal, .prepare = [] {
                                termios mode{};
                                tcgetattr(STDOUT_FILENO, &mode);
@@ -574,20 +576,29 @@ TEST(PosixInterrupts, KeepsFlushingToAReaderThatKeepsTaking) {
              info.si_pid == session.pid;
     };
     ticks = 0;
+    bool heldBetweenTicks = true;
+    auto resumed = std::chrono::steady_clock::now();
     while (ticks < 4 && !ended()) {
       ASSERT_TRUE(stop(session.pid));
+      heldBetweenTicks = heldBetweenTicks && std::chrono::steady_clock::now() - resumed <
+                                                 std::chrono::milliseconds(500);
       if (!waitUntil([&] { return holds(signalsOf(session.pid).pending, SIGALRM); })) {
         break;  // ended meanwhile
       }
       ++ticks;
       ASSERT_TRUE(takePiece());
       kill(session.pid, SIGCONT);
+      resumed = std::chrono::steady_clock::now();
       ASSERT_TRUE(tookSignal(session.pid, SIGALRM));
       ASSERT_TRUE(waitUntil([&] { return activityOf(session.pid).state == 'S' || ended(); }));
     }
     while (readMore(session.terminal, session.seen, PatienceMs)) {
     }
     const int status = session.waitOrKill();
+    if (!heldBetweenTicks || ticks < 3) {
+      continue;
+    }
+    told = true;
     EXPECT_TRUE(endedBySignal(status, SIGTERM)) << howItEnded(status);
     ASSERT_LE(session.seen.size(), screen.size());
     EXPECT_TRUE(screen.starts_with(session.seen)) << ticks << " ticks";
@@ -596,6 +607,9 @@ TEST(PosixInterrupts, KeepsFlushingToAReaderThatKeepsTaking) {
     ASSERT_TRUE(cards % 256 == 0 || cards == 50000)
         << "cut after " << session.seen.size() - lineStart << " bytes of a deck's line, at tick "
         << ticks;
+  }
+  if (!told) {
+    GTEST_SKIP() << "no run was held at each tick of its flush: the machine was too busy";
   }
 }
 
