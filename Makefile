@@ -93,14 +93,15 @@ test:
 # to each other).
 INSTALLED_FILES = bin/deal-under share/man/man1/deal-under.1.gz share/doc/deal-under/README \
   share/doc/deal-under/changelog.gz share/doc/deal-under/copyright \
-  share/bash-completion/completions/deal-under
+  share/bash-completion/completions/deal-under share/lintian/overrides/deal-under
 # Of the folders that hold them and those above PREFIX, deepest first, make install notes in
 # INSTALL_RECORD the ones it made (keeping an earlier install's notes), and uninstall removes
 # those once empty: never a folder that was there before or that holds other files. An install
 # staged under DESTDIR, as for a package, keeps no record, so that it holds exactly what the
 # package holds; uninstall removes its files.
 INSTALL_DIRS = share/doc/deal-under share/doc share/man/man1 share/man \
-  share/bash-completion/completions share/bash-completion share bin .
+  share/bash-completion/completions share/bash-completion share/lintian/overrides share/lintian \
+  share bin .
 INSTALL_RECORD = share/doc/deal-under/made-folders
 folders = { for dir in $(INSTALL_DIRS); do path="$(PREFIX)/$$dir"; echo "$${path%/.}"; done; \
   path="$(PREFIX)"; while path="$${path%/*}"; [ -n "$$path" ]; do echo "$$path"; done; }
@@ -125,20 +126,28 @@ uninstall:
 DEBIAN = $(USER) DEAL_UNDER_DEBIAN_FLAGS:BOOL=ON
 toolchain = CMAKE_TOOLCHAIN_FILE:FILEPATH=$(CURDIR)/cmake/$(1).cmake
 
+# Packages built twice, in any folder, are the same bits: every date in them is the last
+# commit's, as Debian's reproducible builds have it, unless SOURCE_DATE_EPOCH says otherwise.
+# CPack stages each package in its tree; build/packages gets the package alone.
+package: export SOURCE_DATE_EPOCH := $(or $(SOURCE_DATE_EPOCH),$(shell git log -1 --format=%ct 2>/dev/null),0)
+cpack = rm -rf $(BUILD_DIR)/$(1)/cpack && (cd $(BUILD_DIR)/$(1) && cpack -G $(2) -B cpack >/dev/null) && mkdir -p $(BUILD_DIR)/packages && \
+  cp $(BUILD_DIR)/$(1)/cpack/*.$(3) $(BUILD_DIR)/packages/ && ls $(BUILD_DIR)/$(1)/cpack/*.$(3) | \
+  sed 's|.*/|package: $(BUILD_DIR)/packages/|'
+
 package:
 	@$(call deps,package)
 	@$(call configure,$(BUILD_DIR)/package-deb,$(DEBIAN))
 	cmake --build $(BUILD_DIR)/package-deb --target deal-under manual -j $(JOBS)
-	cd $(BUILD_DIR)/package-deb && cpack -G DEB -B ../packages
+	@$(call cpack,package-deb,DEB,deb)
 	@if command -v aarch64-linux-gnu-g++ >/dev/null; then \
 	  $(call configure,$(BUILD_DIR)/package-arm64,$(DEBIAN) $(call toolchain,aarch64-linux-gnu)) && \
 	  cmake --build $(BUILD_DIR)/package-arm64 --target deal-under manual -j $(JOBS) && \
-	  (cd $(BUILD_DIR)/package-arm64 && cpack -G DEB -B ../packages); \
+	  $(call cpack,package-arm64,DEB,deb); \
 	else echo "no aarch64 cross compiler: the arm64 package is not built (Debian: g++-aarch64-linux-gnu)"; fi
 	@if command -v x86_64-w64-mingw32-g++ >/dev/null; then \
 	  $(call configure,$(BUILD_DIR)/package-zip,$(USER) $(call toolchain,mingw-w64)) && \
 	  cmake --build $(BUILD_DIR)/package-zip --target deal-under -j $(JOBS) && \
-	  (cd $(BUILD_DIR)/package-zip && cpack -G ZIP -B ../packages); \
+	  $(call cpack,package-zip,ZIP,zip); \
 	else echo "no MinGW-w64: the Windows zip is not built (Debian: g++-mingw-w64-x86-64)"; fi
 
 # Each processor's tree is configured again, as for make test; its unit and process tests run
