@@ -71,13 +71,20 @@ all:
 	@echo "deal-under is built: $(BUILD_DIR)/deal-under (make run starts it, make install installs it)"
 
 # Ctrl+C ends the program by SIGINT, as the banner says it will, and make with it: the shell
-# waits for the program and then ends well, so make has no failed command to report.
+# waits for the program and then ends well, so make has no failed command to report. make takes
+# the interrupt too, and its handler waits for the recipe and then ends make by the same signal;
+# but were the recipe gone before that handler began, make's main loop could have taken its end
+# already, and the handler, finding no child left, would end make with status 2 ("wait: No child
+# processes"). So the recipe stays while the interrupt is still pending for make, as Linux shows
+# in /proc (elsewhere it ends at once).
+make_interrupt_pending = grep -qE '^(SigPnd|ShdPnd):.*[2367abef]$$' /proc/$$PPID/status 2>/dev/null
 run:
 	@$(call deps,build)
 	@$(call announce,$(BUILD_DIR),deal-under)
 	@$(call configure,$(BUILD_DIR),$(USER) CMAKE_INSTALL_PREFIX:PATH=$(PREFIX))
 	@cmake --build $(BUILD_DIR) --target deal-under -j $(JOBS) >/dev/null
-	@trap : INT; $(BUILD_DIR)/deal-under || [ $$? -eq 130 ]
+	@trap : INT; $(BUILD_DIR)/deal-under; status=$$?; \
+	  while $(make_interrupt_pending); do sleep 0.01; done; [ $$status -eq 130 ] || exit $$status
 
 # WINDOWS=off leaves out MinGW-w64, wine and the Windows build. Skipped tests are listed with
 # their reasons at the end.
