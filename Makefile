@@ -134,12 +134,16 @@ DEBIAN = $(USER) DEAL_UNDER_DEBIAN_FLAGS:BOOL=ON
 toolchain = CMAKE_TOOLCHAIN_FILE:FILEPATH=$(CURDIR)/cmake/$(1).cmake
 
 # Packages built twice, in any folder, are the same bits: every date in them is the last
-# commit's, as Debian's reproducible builds have it, unless SOURCE_DATE_EPOCH says otherwise.
-# CPack stages each package in its tree; build/packages gets the package alone.
-package: export SOURCE_DATE_EPOCH := $(or $(SOURCE_DATE_EPOCH),$(shell git log -1 --format=%ct 2>/dev/null),0)
-cpack = rm -rf $(BUILD_DIR)/$(1)/cpack && (cd $(BUILD_DIR)/$(1) && cpack -G $(2) -B cpack >/dev/null) && mkdir -p $(BUILD_DIR)/packages && \
-  cp $(BUILD_DIR)/$(1)/cpack/*.$(3) $(BUILD_DIR)/packages/ && ls $(BUILD_DIR)/$(1)/cpack/*.$(3) | \
-  sed 's|.*/|package: $(BUILD_DIR)/packages/|'
+# commit's (outside a git checkout, the change log's latest entry's), as Debian's reproducible
+# builds have it, unless SOURCE_DATE_EPOCH says otherwise.
+package: export SOURCE_DATE_EPOCH := $(or $(SOURCE_DATE_EPOCH),\
+  $(shell git log -1 --format=%ct 2>/dev/null),\
+  $(shell date -d "$$(sed -n 's/^ -- .*>  //p' doc/changelog | head -n 1)" +%s))
+# CPack stages package $(2) in tree $(1); build/packages gets the package alone.
+cpack = rm -rf $(BUILD_DIR)/$(1)/cpack && \
+  (cd $(BUILD_DIR)/$(1) && cpack -G $(2) -B cpack >/dev/null) && mkdir -p $(BUILD_DIR)/packages && \
+  cp $(BUILD_DIR)/$(1)/cpack/*.$(3) $(BUILD_DIR)/packages/ && \
+  ls $(BUILD_DIR)/$(1)/cpack/*.$(3) | sed 's|.*/|package: $(BUILD_DIR)/packages/|'
 
 package:
 	@$(call deps,package)
