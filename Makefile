@@ -74,13 +74,20 @@ all:
 	@echo "deal-under is built: $(BUILD_DIR)/deal-under (make run starts it, make install installs it)"
 
 # Ctrl+C ends the program by SIGINT, as the banner says it will, and make with it: the shell
-# waits for the program and then ends well, so make has no failed command to report.
+# waits for the program and then ends well, so make has no failed command to report. make takes
+# the interrupt too, and its handler waits for the recipe and then ends make by the same signal;
+# but were the recipe gone before that handler began, make's main loop could have taken its end
+# already, and the handler, finding no child left, would end make with status 2 ("wait: No child
+# processes"). So the recipe stays while the interrupt is still pending for make, as Linux shows
+# in /proc (elsewhere it ends at once).
+make_interrupt_pending = grep -qE '^(SigPnd|ShdPnd):.*[2367abef]$$' /proc/$$PPID/status 2>/dev/null
 run:
 	@$(call deps,build)
 	@$(call announce,$(BUILD_DIR),deal-under)
 	@$(call configure,$(BUILD_DIR),$(USER) CMAKE_INSTALL_PREFIX:PATH=$(PREFIX))
 	@cmake --build $(BUILD_DIR) --target deal-under -j $(JOBS) >/dev/null
-	@trap : INT; $(BUILD_DIR)/deal-under || [ $$? -eq 130 ]
+	@trap : INT; $(BUILD_DIR)/deal-under; status=$$?; \
+	  while $(make_interrupt_pending); do sleep 0.01; done; [ $$status -eq 130 ] || exit $$status
 
 # WINDOWS=off leaves out MinGW-w64, wine and the Windows build. Skipped tests are listed with
 # their reasons at the end.
@@ -96,14 +103,16 @@ test:
 # to each other).
 INSTALLED_FILES = bin/deal-under share/man/man1/deal-under.1.gz share/man/ja/man1/deal-under.1.gz \
   share/doc/deal-under/README share/doc/deal-under/README.ja share/doc/deal-under/changelog.gz \
-  share/doc/deal-under/copyright share/bash-completion/completions/deal-under
+  share/doc/deal-under/copyright share/bash-completion/completions/deal-under \
+  share/lintian/overrides/deal-under
 # Of the folders that hold them and those above PREFIX, deepest first, make install notes in
 # INSTALL_RECORD the ones it made (keeping an earlier install's notes), and uninstall removes
 # those once empty: never a folder that was there before or that holds other files. An install
 # staged under DESTDIR, as for a package, keeps no record, so that it holds exactly what the
 # package holds; uninstall removes its files.
 INSTALL_DIRS = share/doc/deal-under share/doc share/man/man1 share/man/ja/man1 share/man/ja share/man \
-  share/bash-completion/completions share/bash-completion share bin .
+  share/bash-completion/completions share/bash-completion \
+  share/lintian/overrides share/lintian share bin .
 INSTALL_RECORD = share/doc/deal-under/made-folders
 folders = { for dir in $(INSTALL_DIRS); do path="$(PREFIX)/$$dir"; echo "$${path%/.}"; done; \
   path="$(PREFIX)"; while path="$${path%/*}"; [ -n "$$path" ]; do echo "$$path"; done; }
@@ -128,20 +137,32 @@ uninstall:
 DEBIAN = $(USER) DEAL_UNDER_DEBIAN_FLAGS:BOOL=ON
 toolchain = CMAKE_TOOLCHAIN_FILE:FILEPATH=$(CURDIR)/cmake/$(1).cmake
 
+# Packages built twice, in any folder, are the same bits: every date in them is the last
+# commit's (outside a git checkout, the change log's latest entry's), as Debian's reproducible
+# builds have it, unless SOURCE_DATE_EPOCH says otherwise.
+package: export SOURCE_DATE_EPOCH := $(or $(SOURCE_DATE_EPOCH),\
+  $(shell git log -1 --format=%ct 2>/dev/null),\
+  $(shell date -d "$$(sed -n 's/^ -- .*>  //p' doc/changelog | head -n 1)" +%s))
+# CPack stages package $(2) in tree $(1); build/packages gets the package alone.
+cpack = rm -rf $(BUILD_DIR)/$(1)/cpack && \
+  (cd $(BUILD_DIR)/$(1) && cpack -G $(2) -B cpack >/dev/null) && mkdir -p $(BUILD_DIR)/packages && \
+  cp $(BUILD_DIR)/$(1)/cpack/*.$(3) $(BUILD_DIR)/packages/ && \
+  ls $(BUILD_DIR)/$(1)/cpack/*.$(3) | sed 's|.*/|package: $(BUILD_DIR)/packages/|'
+
 package:
 	@$(call deps,package)
 	@$(call configure,$(BUILD_DIR)/package-deb,$(DEBIAN))
 	cmake --build $(BUILD_DIR)/package-deb --target deal-under manual -j $(JOBS)
-	cd $(BUILD_DIR)/package-deb && cpack -G DEB -B ../packages
+	@$(call cpack,package-deb,DEB,deb)
 	@if command -v aarch64-linux-gnu-g++ >/dev/null; then \
 	  $(call configure,$(BUILD_DIR)/package-arm64,$(DEBIAN) $(call toolchain,aarch64-linux-gnu)) && \
 	  cmake --build $(BUILD_DIR)/package-arm64 --target deal-under manual -j $(JOBS) && \
-	  (cd $(BUILD_DIR)/package-arm64 && cpack -G DEB -B ../packages); \
+	  $(call cpack,package-arm64,DEB,deb); \
 	else echo "no aarch64 cross compiler: the arm64 package is not built (Debian: g++-aarch64-linux-gnu)"; fi
 	@if command -v x86_64-w64-mingw32-g++ >/dev/null; then \
 	  $(call configure,$(BUILD_DIR)/package-zip,$(USER) $(call toolchain,mingw-w64)) && \
 	  cmake --build $(BUILD_DIR)/package-zip --target deal-under -j $(JOBS) && \
-	  (cd $(BUILD_DIR)/package-zip && cpack -G ZIP -B ../packages); \
+	  $(call cpack,package-zip,ZIP,zip); \
 	else echo "no MinGW-w64: the Windows zip is not built (Debian: g++-mingw-w64-x86-64)"; fi
 
 # Each processor's tree is configured again, as for make test; its unit and process tests run

@@ -167,7 +167,9 @@ TEST(DealUnder, GivesUpWhenInterruptedPartway) {
 
 // Laid out without dealing, the deck is the one that a trial deals: at every size up to 2,000,
 // where the runs of the layout are short and end at every possible place, and at a few large
-// sizes. Slots past m keep what they held.
+// sizes. Slots past m keep what they held. The trial is dealt by hand, in O(m); the program's
+// trial, which takes O(m*m), is dealt as well at a size in every 97, enough for the slices it
+// deals in between two looks at the interrupt to meet in every way.
 TEST(LayOutDeckAfterOneTrial, IsTheDeckThatOneTrialDeals) {
   std::vector<std::int32_t> sizes;
   for (std::int32_t m = 0; m <= 2000; ++m) {
@@ -179,13 +181,23 @@ TEST(LayOutDeckAfterOneTrial, IsTheDeckThatOneTrialDeals) {
     sizes.push_back(largeSize(random));
   }
   sizes.push_back(DeckCapacity);
+  // In rising order one deck serves every size: no layout may reach past its own m.
+  std::sort(sizes.begin(), sizes.end());
+  auto laidOut = startingDeck(0);
+  std::vector<std::int32_t> starting;
   for (const std::int32_t m : sizes) {
-    auto dealt = startingDeck(m);
-    runTrial(*dealt, m, noInterrupt);
-    auto laidOut = startingDeck(0);
+    while (static_cast<std::int32_t>(starting.size()) < m) {
+      starting.push_back(static_cast<std::int32_t>(starting.size()) + 1);
+    }
+    const std::vector<std::int32_t> byHand = dealtByHand(starting);
     layOutDeckAfterOneTrial(*laidOut, m);
-    ASSERT_EQ(cardsOf(*laidOut, m), cardsOf(*dealt, m)) << "m = " << m;
+    ASSERT_EQ(cardsOf(*laidOut, m), byHand) << "m = " << m;
     ASSERT_TRUE(guardsIntact(*laidOut, m)) << "m = " << m;
+    if (m % 97 == 0 && m <= 2000) {
+      auto dealt = startingDeck(m);
+      runTrial(*dealt, m, noInterrupt);
+      ASSERT_EQ(cardsOf(*dealt, m), byHand) << "m = " << m;
+    }
   }
 }
 
