@@ -46,7 +46,7 @@ std::string shownWithSpaces(std::string_view raw) {
 // LF: short lines make that gather far longer than what was given for it. Every line reaches the
 // screen, in order, and the run ends well. The same run into a file says what is shown. The input
 // is never the console, so that only the output can say that the screen is one.
-TEST(Destination, ShowsEveryLineOfGathersOfShortLines) {
+TEST(ConsoleGathers, ShowEveryLineOfShortLinesWhole) {
   const struct {
     std::string typed;
     Arguments arguments;
