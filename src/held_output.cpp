@@ -57,7 +57,7 @@ bool isShiftJisLead(char byte) {
 }
 
 // How much of a piece, at most `most` bytes of it (it holds more), ends between two
-// characters of the form that the screen reads, given that the piece begins with one. A Shift_JIS
+// characters of the form that the terminal reads, given that the piece begins with one. A Shift_JIS
 // second byte may look like any ASCII one, so only a walk from the start tells where characters
 // begin; in UTF-8 a byte that continues a character says so itself.
 std::size_t wholeCharacters(const HeldOutput& output, const char* bytes, std::size_t most) {
