@@ -183,11 +183,23 @@ TEST(Japanese, HelpVersionAndRefusalsFollowTheLocale) {
   const Finished version = runToTheEnd({.arguments = {"--version"}, .locale = "ja_JP.UTF-8"});
   EXPECT_NE(version.output.find(japaneseFileText("ライセンス MIT")), std::string::npos)
       << version.output;
-  const Finished refused = runToTheEnd({.arguments = {"--bogus"}, .locale = "ja_JP.UTF-8"});
-  EXPECT_EQ(refused.errors,
-            japaneseFileText("deal-under: 認識できないオプション '--bogus'\n"
-                             "詳しくは 'deal-under --help' を実行してください。\n"));
-  EXPECT_TRUE(exitedWith(refused.status, 2)) << refused.status;
+  // Japanese puts what a refusal quotes where its word order needs it, not where English does.
+  const struct {
+    Arguments arguments;
+    std::string_view why;
+  } refusals[] = {
+      {{"--bogus"}, "認識できないオプション '--bogus'"},
+      {{"1"}, "'1' の後に引数がありません"},
+      {{"--period", "5", "--cycles", "5"}, "--period と --cycles は同時に指定できません"},
+      {{"--cycles", "5", "3", "4"}, "--cycles と引数 '3' '4' は同時に指定できません"},
+  };
+  for (const auto& r : refusals) {
+    const Finished refused = runToTheEnd({.arguments = r.arguments, .locale = "ja_JP.UTF-8"});
+    EXPECT_EQ(refused.errors,
+              japaneseFileText("deal-under: " + std::string(r.why) +
+                               "\n詳しくは 'deal-under --help' を実行してください。\n"));
+    EXPECT_TRUE(exitedWith(refused.status, 2)) << r.why << ": " << refused.status;
+  }
   // The dialogue's bytes are the same in every language.
   const Finished dialogue = runToTheEnd({.typed = "5 2\n", .locale = "ja_JP.UTF-8"});
   EXPECT_EQ(dialogue.output, runToTheEnd({.typed = "5 2\n", .locale = "C"}).output);
