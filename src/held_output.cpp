@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "utf8.h"
+
 namespace {
 
 constexpr char LineFeed = '\n';
@@ -63,7 +65,7 @@ bool isShiftJisLead(char byte) {
 std::size_t wholeCharacters(const HeldOutput& output, const char* bytes, std::size_t most) {
   if (output.device.readsUtf8) {
     for (std::size_t back = 0; back < 4 && back < most; ++back) {
-      if ((static_cast<unsigned char>(bytes[most - back]) & 0xC0) != 0x80) {
+      if (!continuesCharacter(bytes[most - back])) {
         return most - back;
       }
     }

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "deck.h"
+#include "utf8.h"
 
 namespace {
 
@@ -228,14 +229,8 @@ int readLongOption(Options& options, std::string_view argument, int following,
   return 0;
 }
 
-// The bytes of the UTF-8 character that `lead` begins: a refusal quotes a whole character, not
-// one byte of it that no terminal could show.
-std::size_t characterLength(char lead) {
-  const auto byte = static_cast<unsigned char>(lead);
-  return byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-}
-
-// "-h", or several short options run together, as GNU takes them.
+// "-h", or several short options run together, as GNU takes them. An unknown one is quoted as a
+// whole UTF-8 character, not as one byte of it that no terminal could show.
 void readShortOptions(Options& options, std::string_view argument) {
   for (std::size_t i = 1; i < argument.size() && options.action != Action::help; ++i) {
     const Option* option = findShortOption(argument[i]);

@@ -19,9 +19,6 @@ constexpr std::int32_t SizesPerBlock = 16;
 constexpr int SlotsPerWorker = 4;
 constexpr int MostSlots = SlotsPerWorker * MostWorkers;
 
-// A worker's stack holds trialPeriod's deck and its factors beside it.
-constexpr std::size_t WorkerStack = DeckStackBytes;
-
 // Blocks are numbered from 0 at the first size; block b is worked out into slot b % slots.
 struct PeriodTable {
   std::int32_t first;
@@ -115,7 +112,7 @@ void startWorkers(int count) {
   for (int slot = 0; slot < table.slots; ++slot) {
     table.finishedIn[slot].store(-1, std::memory_order_relaxed);
   }
-  if (table.workers.start(count, workBlocks, WorkerStack) == 0) {
+  if (table.workers.start(count, workBlocks, DeckStackBytes) == 0) {
     table.slots = 0;
   }
 }

@@ -32,10 +32,9 @@ sigset_t caughtSignals;
 // write short, so that the write can look at how long the output has taken nothing.
 std::atomic<int> flushTicks{0};
 
-// The watch ticks once a second (alarm's unit), so the patience is counted in whole ticks: a
-// write that has taken no byte across that many (a second less at least) is given up.
-constexpr int FlushTickMs = 1000;
-constexpr int FlushPatienceTicks = FlushPatienceMs / FlushTickMs;
+// The watch ticks once a second, alarm's unit, so the patience is counted in whole ticks: a write
+// that has taken no byte across that many (a second less at least) is given up.
+constexpr int FlushPatienceTicks = FlushPatienceMs / 1000;
 
 void setAction(int signal, void (*handler)(int)) {
   struct sigaction action {};
@@ -50,7 +49,7 @@ void tickFlushWatch(int) {
   if (flushTicks.fetch_add(1, std::memory_order_relaxed) == 0) {
     setAction(interruption.load(std::memory_order_relaxed), SIG_DFL);
   }
-  alarm(FlushTickMs / 1000);
+  alarm(1);
 }
 
 // From the first interrupt on, the program only writes out what it holds:
@@ -79,7 +78,7 @@ void noteInterrupt(int signal) {
   setAction(SIGPIPE, SIG_IGN);
   setAction(SIGTTOU, SIG_IGN);
   setAction(SIGALRM, tickFlushWatch);
-  alarm(FlushTickMs / 1000);
+  alarm(1);
 }
 
 sigset_t interruptSignals() {
@@ -232,11 +231,6 @@ int processorsAvailable() {
   return static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
 }
 
-// What the Windows build reserves at link time. The main thread's stack grows against the
-// limit in force when it grows, so raising the soft limit here, before the dialogue's frame
-// exists, is enough.
-constexpr rlim_t DialogueStack = DeckStackBytes;
-
 }  // namespace
 
 int main(int count, char** arguments) {
@@ -258,20 +252,22 @@ Language userLanguage() {
   return languageOfLocale(value("LC_ALL"), value("LC_MESSAGES"), value("LANG"));
 }
 
+// The main thread's stack grows against the limit in force when it grows, so raising the soft
+// limit here, before the dialogue's frame exists, is enough.
 bool reserveStack(SystemError& error) {
   rlimit stack{};
   if (getrlimit(RLIMIT_STACK, &stack) != 0) {
     error.code = errno;
     return false;
   }
-  if (stack.rlim_cur == RLIM_INFINITY || stack.rlim_cur >= DialogueStack) {
+  if (stack.rlim_cur == RLIM_INFINITY || stack.rlim_cur >= DeckStackBytes) {
     return true;
   }
-  if (stack.rlim_max != RLIM_INFINITY && stack.rlim_max < DialogueStack) {
+  if (stack.rlim_max != RLIM_INFINITY && stack.rlim_max < DeckStackBytes) {
     error.code = EPERM;  // only the hard limit's owner may raise it
     return false;
   }
-  stack.rlim_cur = DialogueStack;
+  stack.rlim_cur = DeckStackBytes;
   if (setrlimit(RLIMIT_STACK, &stack) != 0) {
     error.code = errno;
     return false;
@@ -287,12 +283,12 @@ bool reserveStack(SystemError& error) {
 // whole reserve, not what the stack lacks of it, errs on the side of refusing.
 bool findRoomForStack(SystemError& error) {
   void* const room =
-      mmap(nullptr, DialogueStack, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+      mmap(nullptr, DeckStackBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (room == MAP_FAILED) {
     error.code = errno;
     return false;
   }
-  munmap(room, DialogueStack);
+  munmap(room, DeckStackBytes);
   return true;
 }
 
@@ -366,10 +362,8 @@ std::size_t describeSystemError(SystemError error, char* words, std::size_t capa
 
 namespace {
 
-// If even this write fails, nothing is left to tell. A reader of standard error that has gone
-// must not change how the program ends: the line says why it ends, not whether.
+// If even this write fails, nothing is left to tell.
 bool writeStandardError(void*, const char* bytes, std::size_t count) {
-  setAction(SIGPIPE, SIG_IGN);
   while (count > 0) {
     const ssize_t put = write(STDERR_FILENO, bytes, count);
     if (put > 0) {
@@ -384,7 +378,10 @@ bool writeStandardError(void*, const char* bytes, std::size_t count) {
 
 }  // namespace
 
+// A reader of standard error that has gone must not change how the program ends: the line says
+// why it ends, not whether. Nothing is written to standard output after it.
 RawOutput standardError() {
+  setAction(SIGPIPE, SIG_IGN);
   const bool terminal = isatty(STDERR_FILENO) == 1;
   return {writeStandardError, nullptr, nullptr, terminal ? Place::utf8Terminal : Place::fileOrPipe};
 }

@@ -16,6 +16,7 @@
 
 #include "number_reader.h"
 #include "platform.h"
+#include "utf8.h"
 
 namespace {
 
@@ -425,16 +426,13 @@ bool writeWide(void* context, const char* bytes, std::size_t count) {
 // left for the next, since a piece written into a file may end anywhere.
 std::size_t wholeCharacters(const char* bytes, std::size_t count) {
   std::size_t lead = count;
-  while (lead > 0 && count - lead < 4 &&
-         (static_cast<unsigned char>(bytes[lead - 1]) & 0xC0) == 0x80) {
+  while (lead > 0 && count - lead < 4 && continuesCharacter(bytes[lead - 1])) {
     --lead;
   }
   if (lead == 0) {
     return count;
   }
-  const unsigned char first = static_cast<unsigned char>(bytes[lead - 1]);
-  const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-  return count - (lead - 1) < length ? lead - 1 : count;
+  return count - (lead - 1) < characterLength(bytes[lead - 1]) ? lead - 1 : count;
 }
 
 // UTF-8 that a write left unfinished, for the next write to the same stream.

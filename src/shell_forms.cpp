@@ -31,13 +31,14 @@ constexpr std::int32_t PositionsAPiece = 8;
 // when the line was left unfinished so.
 bool writeCycleLine(HeldOutput& output, TrialCycles& cycles, const InterruptFlag& interrupt) {
   std::int32_t positions[PositionsAPiece];
-  std::int32_t count = readCyclePositions(cycles, positions, PositionsAPiece);
-  writePlainCards(output, positions, count, true);
-  while (!output.failed && (count = readCyclePositions(cycles, positions, PositionsAPiece)) > 0) {
+  std::int32_t count = 0;
+  for (bool first = true;
+       !output.failed && (count = readCyclePositions(cycles, positions, PositionsAPiece)) > 0;
+       first = false) {
     if (interrupted(interrupt)) {
       return false;
     }
-    writePlainCards(output, positions, count, false);
+    writePlainCards(output, positions, count, first);
   }
   writeText(output, texts::lineEnd);
   return true;
@@ -70,7 +71,7 @@ bool writeCycles(HeldOutput& output, std::int32_t m, const InterruptFlag& interr
   TrialCycles cycles;
   findTrialCycles(cycles, m);
   while (!output.failed && nextTrialCycle(cycles)) {
-    if (interrupted(interrupt) || !writeCycleLine(output, cycles, interrupt)) {
+    if (!writeCycleLine(output, cycles, interrupt)) {
       return false;
     }
   }

@@ -157,10 +157,11 @@ TEST(HeldOutput, TakesPiecesLargerThanItHolds) {
       {Destination::utf8Terminal, "あ", true, "\r\n"},
   };
   for (const auto& c : cases) {
-    // One byte first, so that the characters do not line up with any edge of the gather.
+    // One byte first, and a line feed alone now and then, so that the characters, two or three
+    // bytes long, do not line up with an edge of the gather: a cut there would split one.
     std::string large = "a";
     while (large.size() < 40000) {
-      large += large.size() % 1000 < 3 ? std::string_view("\n") : c.character;
+      large += large.size() % 1000 == 0 ? std::string_view("\n") : c.character;
     }
     const std::string fitting(TerminalGatherSize - 10, 'f');
     const std::string pieces[] = {"m = ", large.substr(0, 20000), "xy", fitting, large, "z\n"};
