@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -15,30 +13,14 @@
 
 namespace {
 
-std::string decodedShiftJis(iconv_t decoder, std::string_view bytes) {
-  std::string in(bytes);
-  std::string out(4 * in.size(), '\0');
-  char* from = in.data();
-  char* to = out.data();
-  std::size_t fromLeft = in.size();
-  std::size_t toLeft = out.size();
-  const std::size_t converted = iconv(decoder, &from, &fromLeft, &to, &toLeft);
-  EXPECT_NE(converted, static_cast<std::size_t>(-1)) << "not Shift_JIS: " << bytes;
-  out.resize(out.size() - toLeft);
-  return out;
-}
-
-// The C library's decoders come with its installed copy; the cross libraries that qemu-user
-// runs a cross-build's tests on have none.
 TEST(Texts, ShowTheSameWordsInUtf8AsInShiftJis) {
-  iconv_t decoder = iconv_open("UTF-8", "CP932");
-  if (decoder == reinterpret_cast<iconv_t>(-1)) {
+  if (!convertedByTheCLibrary("UTF-8", "CP932", "")) {
     GTEST_SKIP() << "the C library has no CP932 decoder here";
   }
   for (const Text* text : texts::dialogue) {
-    EXPECT_EQ(text->utf8, decodedShiftJis(decoder, text->shiftJis));
+    EXPECT_EQ(convertedByTheCLibrary("UTF-8", "CP932", text->shiftJis), text->utf8)
+        << "not Shift_JIS: " << text->shiftJis;
   }
-  iconv_close(decoder);
 }
 
 struct Session {

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include <iconv.h>
 #include <sched.h>
 
 #include "dealt_by_hand.h"
@@ -129,19 +128,8 @@ std::string japaneseFileText(std::string_view utf8) {
   if (!runsUnderWine()) {
     return std::string(utf8);
   }
-  const iconv_t convert = iconv_open("CP932", "UTF-8");
-  std::string in(utf8);
-  std::string out(2 * in.size(), '\0');
-  char* from = in.data();
-  char* to = out.data();
-  std::size_t left = in.size();
-  std::size_t room = out.size();
-  const bool whole = convert != reinterpret_cast<iconv_t>(-1) &&
-                     iconv(convert, &from, &left, &to, &room) != static_cast<std::size_t>(-1);
-  if (convert != reinterpret_cast<iconv_t>(-1)) {
-    iconv_close(convert);
-  }
-  return whole ? nativeLines(out.substr(0, out.size() - room)) : "(no CP932 conversion)";
+  const std::optional<std::string> shiftJis = convertedByTheCLibrary("CP932", "UTF-8", utf8);
+  return shiftJis ? nativeLines(*shiftJis) : "(no CP932 conversion)";
 }
 
 // Under wine the display language follows the locale, which must then be installed.

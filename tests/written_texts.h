@@ -1,7 +1,10 @@
 #pragma once
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,6 +43,31 @@ inline const std::string ending = "\r\n" + banner + askM + "\r\n";
 inline const std::string fiveCardsTwoTrialsDealt =
     banner + askM + askN + before + "    1    2    3    4    5" + trial(1) +
     "    2    4    5    3    1" + trial(2) + "    4    3    1    5    2";
+
+// `text` converted by the C library's own tables, not by the program under test, from the
+// encoding `from` to `to`; nothing where the library has no such tables (as the cross libraries
+// that qemu-user runs a cross-build's tests on) or `text` is not in `from`.
+inline std::optional<std::string> convertedByTheCLibrary(const char* to, const char* from,
+                                                         std::string_view text) {
+  const iconv_t convert = iconv_open(to, from);
+  if (convert == reinterpret_cast<iconv_t>(-1)) {
+    return std::nullopt;
+  }
+  std::string in(text);
+  std::string out(4 * in.size(), '\0');
+  char* inNext = in.data();
+  char* outNext = out.data();
+  std::size_t inLeft = in.size();
+  std::size_t outLeft = out.size();
+  const bool whole =
+      iconv(convert, &inNext, &inLeft, &outNext, &outLeft) != static_cast<std::size_t>(-1);
+  iconv_close(convert);
+  if (!whole) {
+    return std::nullopt;
+  }
+  out.resize(out.size() - outLeft);
+  return out;
+}
 
 // The periods of the first ten deck sizes, in lines as Linux ends them.
 inline const std::string oneToTen = "1 1\n2 2\n3 3\n4 2\n5 5\n6 6\n7 5\n8 4\n9 6\n10 6\n";
