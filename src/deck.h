@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -43,3 +44,13 @@ void layOutDeckAfterOneTrial(Deck& deck, std::int32_t m);
 // The same into `slots` (DeckCapacity of them), where what it lays out is read as positions: the
 // card at each position is the position it started from.
 void layOutPositionsAfterOneTrial(std::int32_t* slots, std::int32_t m);
+
+// Where the card at position q (0 <= q < m) lies after one trial, in O(1) for any m up to
+// INT32_MAX: traced as in layOutPositionsAfterOneTrial, the distance 2m - 1 - q halves until it is
+// odd, 2k + 1, and k is the position. Where a whole deck's positions are wanted at once, the
+// layout above fills them faster while they fit the cache.
+constexpr std::int32_t positionAfterTrial(std::int32_t m, std::int32_t q) {
+  const std::uint64_t distance =
+      2 * static_cast<std::uint64_t>(m) - 1 - static_cast<std::uint64_t>(q);
+  return static_cast<std::int32_t>((distance >> std::countr_zero(distance)) / 2);
+}

@@ -201,4 +201,22 @@ TEST(LayOutDeckAfterOneTrial, IsTheDeckThatOneTrialDeals) {
   }
 }
 
+// Every card of every small deck, against the deal by hand. In the largest deck, whose distances
+// pass 2^31, the cards at even positions go onto the table in the first round, the one at 2t as
+// the t-th, and so lie at m - 1 - t once the pile is picked up.
+TEST(PositionAfterTrial, IsWhereOneTrialPutsTheCard) {
+  std::vector<std::int32_t> starting;
+  for (std::int32_t m = 1; m <= 2000; ++m) {
+    starting.push_back(m);
+    const std::vector<std::int32_t> byHand = dealtByHand(starting);
+    for (std::int32_t p = 0; p < m; ++p) {
+      ASSERT_EQ(positionAfterTrial(m, byHand[p] - 1), p) << "m = " << m << ", position " << p;
+    }
+  }
+  constexpr std::int32_t m = INT32_MAX;
+  for (const std::int32_t q : {0, 2, m / 2 - 1, m - 3, m - 1}) {
+    EXPECT_EQ(positionAfterTrial(m, q), m - 1 - q / 2) << "position " << q;
+  }
+}
+
 }  // namespace
