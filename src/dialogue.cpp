@@ -85,9 +85,10 @@ bool writeDeck(const Deck& deck, std::int32_t m, HeldOutput& output, DeckForm fo
 // The n trials of one run, each deck written after its trial. False when the run must end
 // early: the output failed (the remaining trials would be work for nothing) or the user
 // interrupted. Each trial looks at the interrupt itself: with no cards the deal and the deck
-// never do, yet billions of trials may be asked for.
+// never do, yet billions of trials may be asked for. The experiment's trials show their progress;
+// the dialogue's bytes are its own, so it passes no line.
 bool writeTrials(Deck& deck, std::int32_t m, std::int32_t n, HeldOutput& output, DeckForm form,
-                 const InterruptFlag& interrupt) {
+                 const InterruptFlag& interrupt, ProgressLine* progress = nullptr) {
   for (std::int32_t k = 0; k < n; ++k) {
     if (output.failed || interrupted(interrupt)) {
       return false;
@@ -102,6 +103,9 @@ bool writeTrials(Deck& deck, std::int32_t m, std::int32_t n, HeldOutput& output,
     }
     if (!runTrial(deck, m, interrupt) || !writeDeck(deck, m, output, form, interrupt)) {
       return false;
+    }
+    if (progress != nullptr) {
+      showProgress(*progress, static_cast<std::uint64_t>(k) + 1, static_cast<std::uint64_t>(k) + 1);
     }
   }
   return true;
@@ -149,8 +153,13 @@ int runDialogue(TypedInput& input, HeldOutput& output, const InterruptFlag& inte
 }
 
 bool writeExperiment(HeldOutput& output, std::int32_t m, std::int32_t n,
-                     const InterruptFlag& interrupt) {
+                     const InterruptFlag& interrupt, const ProgressWatch& watch) {
   Deck deck;
-  return writeStartingDeck(deck, m, output, DeckForm::lines, interrupt) &&
-         writeTrials(deck, m, n, output, DeckForm::lines, interrupt) && !output.failed;
+  ProgressLine progress = startProgress(watch, texts::trialsDone, static_cast<std::uint64_t>(n),
+                                        static_cast<std::uint64_t>(n));
+  const bool whole = writeStartingDeck(deck, m, output, DeckForm::lines, interrupt) &&
+                     writeTrials(deck, m, n, output, DeckForm::lines, interrupt, &progress) &&
+                     !output.failed;
+  endProgress(progress);
+  return whole;
 }

@@ -1,6 +1,9 @@
+#include <chrono>
+
 #include "dialogue.h"
 #include "options.h"
 #include "platform.h"
+#include "progress.h"
 #include "report.h"
 #include "shell_forms.h"
 
@@ -42,19 +45,33 @@ int writeAbout(Action action, Language language) {
   return finishOutput(output, writeError, language) ? 0 : 1;
 }
 
+std::int64_t steadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Where the user watches standard error, long work shows its progress there.
+ProgressScreen progressScreen(Language language) {
+  const RawOutput raw = watchedStandardError();
+  return {outputDevice(raw, outputForm(Writing::message, false, raw.place, language,
+                                       {SystemEndsLinesInCrLf, SystemJapaneseInShiftJis})),
+          steadyMilliseconds};
+}
+
 // The periods, the cycles and the experiment's decks are written as the dialogue writes its
 // decks, and end as it ends: what is held is written out, interrupted or not, and the status is 1
 // unless every line went out.
 int runAsked(const Options& options, TypedInput& input, HeldOutput& output,
-             const InterruptFlag& interrupt) {
+             const InterruptFlag& interrupt, const ProgressWatch& watch) {
   bool whole = false;
   if (options.action == Action::periods) {
     whole = writePeriods(output, options.firstDeck, options.lastDeck, options.withSizes, interrupt,
-                         systemThreadServices());
+                         systemThreadServices(), watch);
   } else if (options.action == Action::cycles) {
     whole = writeCycles(output, options.cyclesDeck, interrupt);
   } else if (options.action == Action::experiment) {
-    whole = writeExperiment(output, options.cardCount, options.trialCount, interrupt);
+    whole = writeExperiment(output, options.cardCount, options.trialCount, interrupt, watch);
   } else {
     return runDialogue(input, output, interrupt);
   }
@@ -80,7 +97,13 @@ int runOnStandardStreams(const Options& options, Language language) {
   const Writing writing = options.action == Action::dialogue ? Writing::dialogue : Writing::record;
   HeldOutput output = openStandardOutput(writeError, writing, options.linuxText, language);
   TypedInput input = openTypedInput(standardInput(readError), &output);
-  const int status = runAsked(options, input, output, interrupt);
+  // The dialogue's bytes are its own. Where the lines stream onto the screen, they show the
+  // progress already, and a line drawn between them would only mix with them.
+  const ProgressScreen screen = progressScreen(language);
+  const bool watched =
+      options.action != Action::dialogue && screen.device.isTerminal && !output.device.isTerminal;
+  const int status =
+      runAsked(options, input, output, interrupt, {watched ? &screen : nullptr, language});
   if (interrupted(interrupt)) {
     endByInterrupt(interrupt);
   }

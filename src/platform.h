@@ -68,3 +68,7 @@ std::size_t describeSystemError(SystemError error, char* words, std::size_t capa
 // Standard error, which takes UTF-8: a console shows the characters. Its writes say whether they
 // arrived, and leave no cause.
 RawOutput standardError();
+
+// Standard error where the user watches it, at a terminal in whose foreground the program runs,
+// for long work to show its progress on; its place is fileOrPipe where nobody watches it there.
+RawOutput watchedStandardError();

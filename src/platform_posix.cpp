@@ -385,3 +385,10 @@ RawOutput standardError() {
   const bool terminal = isatty(STDERR_FILENO) == 1;
   return {writeStandardError, nullptr, nullptr, terminal ? Place::utf8Terminal : Place::fileOrPipe};
 }
+
+// A job in the background does not draw over the shell's prompt, and a terminal set to stop a
+// background job for writing would stop it.
+RawOutput watchedStandardError() {
+  const bool watched = isatty(STDERR_FILENO) == 1 && tcgetpgrp(STDERR_FILENO) == getpgrp();
+  return {writeStandardError, nullptr, nullptr, watched ? Place::utf8Terminal : Place::fileOrPipe};
+}

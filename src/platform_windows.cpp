@@ -643,3 +643,8 @@ RawOutput standardError() {
   return {console ? writeErrorsWide : writeErrorBytes, writeErrorsInShiftJis, &standardErrorCause,
           console ? Place::utf8Terminal : Place::fileOrPipe};
 }
+
+// A console has no background jobs: whoever runs the program at it watches it.
+RawOutput watchedStandardError() {
+  return standardError();
+}

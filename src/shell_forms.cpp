@@ -47,11 +47,17 @@ bool writeCycleLine(HeldOutput& output, TrialCycles& cycles, const InterruptFlag
 }  // namespace
 
 bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
-                  const InterruptFlag& interrupt, const ThreadServices& workers) {
+                  const InterruptFlag& interrupt, const ThreadServices& workers,
+                  const ProgressWatch& watch) {
   // One size takes well under a millisecond, even the largest (bench/README.md), so a look
   // before each stops a table at once. A failed output ends it too: the rest would be work for
   // nothing, and the caller sees the failure. Either way the workers take no more sizes.
   startPeriodTable(first, last, workers, interrupt);
+  // A size's work grows with the size, so the table's grows with the square of its last.
+  const std::uint64_t sizes = static_cast<std::uint64_t>(last - first) + 1;
+  ProgressLine progress = startProgress(watch, texts::sizesDone, sizes,
+                                        (static_cast<std::uint64_t>(first) + last) * sizes / 2);
+  std::uint64_t workDone = 0;
   bool whole = true;
   for (std::int32_t m = first; m <= last && !output.failed; ++m) {
     const ExactInteger* const period = nextPeriod();
@@ -60,7 +66,10 @@ bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, boo
       break;
     }
     writePeriodLine(output, m, *period, withSizes);
+    workDone += static_cast<std::uint64_t>(m);
+    showProgress(progress, static_cast<std::uint64_t>(m - first) + 1, workDone);
   }
+  endProgress(progress);
   stopPeriodTable();
   return whole && !output.failed;
 }

@@ -162,6 +162,29 @@ inline constexpr RefusalWords cannotCombineWithOperands{
     {"cannot combine ", " and operands '", "' '", "'"},
     {"", " と引数 '", "' '", "' は同時に指定できません"}};
 
+// Long work's progress line: the parts done, of how many, the share of the work done (in
+// percent), the parts done a second and the time left, between these words.
+struct ProgressWords {
+  std::string_view parts[6];
+};
+
+struct ProgressUnit {
+  ProgressWords english;
+  ProgressWords japanese;
+
+  constexpr const ProgressWords& in(Language language) const {
+    return language == Language::japanese ? japanese : english;
+  }
+};
+
+inline constexpr ProgressUnit sizesDone{{"", " of ", " sizes (", "%), ", " a second, ", " left"},
+                                        {"", "/", " サイズ (", "%)、毎秒 ", "、残り ", ""}};
+inline constexpr ProgressUnit trialsDone{{"", " of ", " trials (", "%), ", " a second, ", " left"},
+                                         {"", "/", " 回 (", "%)、毎秒 ", "、残り ", ""}};
+inline constexpr ProgressUnit positionsDone{
+    {"", " of ", " positions (", "%), ", " a second, ", " left"},
+    {"", "/", " 位置 (", "%)、毎秒 ", "、残り ", ""}};
+
 // What a failure exit says failed; the system's words for why follow.
 inline constexpr Wording cannotWrite{"cannot write standard output", "標準出力に書き込めません"};
 inline constexpr Wording cannotRead{"cannot read standard input", "標準入力を読み込めません"};

@@ -754,9 +754,9 @@ TEST(PosixTerminal, Utf8ChangesNothingThere) {
 // stopped). Both leave once the program has, as the pipe that only the program keeps open tells.
 void runInTheBackgroundWithTostop() {
   termios mode{};
-  tcgetattr(STDOUT_FILENO, &mode);
+  tcgetattr(STDERR_FILENO, &mode);
   mode.c_lflag |= TOSTOP;
-  tcsetattr(STDOUT_FILENO, TCSANOW, &mode);
+  tcsetattr(STDERR_FILENO, TCSANOW, &mode);
   const pid_t program = getpid();
   int life[2];
   int ready[2];
@@ -785,7 +785,7 @@ void runInTheBackgroundWithTostop() {
   char byte;
   (void)!read(ready[0], &byte, 1);
   close(ready[0]);
-  tcsetpgrp(STDOUT_FILENO, foreground);
+  tcsetpgrp(STDERR_FILENO, foreground);
 }
 
 // README promises that a background job stopped for writing to the terminal, interrupted, still
@@ -803,6 +803,90 @@ TEST(PosixTerminal, AnInterruptedBackgroundJobWritesOutWhatItHolds) {
   EXPECT_TRUE(session.shows("カード枚数：m = ")) << session.screenTail();
   const int status = session.waitOrKill();
   EXPECT_TRUE(endedBySignal(status, SIGTERM)) << howItEnded(status);
+}
+
+// The columns a terminal gives a line of ASCII and full-width Japanese.
+std::size_t columnsOnScreen(std::string_view text) {
+  std::size_t columns = 0;
+  for (const char byte : text) {
+    const auto unit = static_cast<unsigned char>(byte);
+    columns += unit < 0x80 ? 1 : unit >= 0xC0 ? 2 : 0;
+  }
+  return columns;
+}
+
+// Long work into a file shows its progress at the terminal it was started from, in the user's
+// language, and leaves nothing of it there when it ends, here by Ctrl+C: the last line is covered
+// with as many spaces as its text took columns. The file gets none of it.
+TEST(PosixProgress, IsDrawnAtTheTerminalAndErasedAtTheEnd) {
+  const struct {
+    const char* locale;
+    std::string_view unit;
+  } cases[] = {{"C.UTF-8", " trials ("}, {"ja_JP.UTF-8", " 回 ("}};
+  for (const auto& c : cases) {
+    if (!localeInstalled(c.locale)) {
+      continue;
+    }
+    TerminalSession session({.input = Input::terminal,
+                             .output = Output::file,
+                             .arguments = {"20000", "100000"},
+                             .locale = c.locale});
+    ASSERT_TRUE(session.started()) << session.problem;
+    ASSERT_TRUE(readUntil(session.terminal, session.seen, c.unit)) << session.screenTail();
+    kill(session.pid, SIGINT);
+    const int status = session.waitOrKill();
+    readToEnd(session.terminal, session.seen);
+    EXPECT_TRUE(endedBySignal(status, SIGINT)) << howItEnded(status);
+    // ... "\r" the last line "\r" its columns of spaces "\r"
+    const std::string& seen = session.seen;
+    const std::size_t erased = seen.rfind('\r', seen.size() - 2);
+    ASSERT_TRUE(seen.ends_with('\r') && erased != std::string::npos && erased > 0) << seen;
+    const std::size_t drawn = seen.rfind('\r', erased - 1);
+    ASSERT_NE(drawn, std::string::npos) << seen;
+    std::string last = seen.substr(drawn + 1, erased - drawn - 1);
+    EXPECT_NE(last.find(c.unit), std::string::npos) << last;
+    last.erase(last.find_last_not_of(' ') + 1);
+    EXPECT_EQ(seen.substr(erased), "\r" + std::string(columnsOnScreen(last), ' ') + "\r") << last;
+    EXPECT_EQ(session.written().find_first_not_of("0123456789 \n"), std::string::npos);
+  }
+}
+
+// Nobody watches standard error in a file, nor at a terminal whose foreground is another job's
+// (there a line would stop the program, as `stty tostop` has it); and where the decks stream onto
+// the same screen, they show the progress themselves. Each run is let work for three seconds of
+// the processor, three times as long as work goes before its first line, and then interrupted.
+TEST(PosixProgress, StaysOffAFileABackgroundJobsTerminalAndStreamingLines) {
+  const long long ticksPerSecond = sysconf(_SC_CLK_TCK);
+  const Arguments longWork = {"100000", "1000"};
+  const struct {
+    const char* where;
+    Launch launch;
+  } cases[] = {
+      {"a file", {.arguments = longWork}},
+      {"a background job's terminal",
+       {.input = Input::terminal, .arguments = longWork, .prepare = runInTheBackgroundWithTostop}},
+      {"the decks' own terminal", {.output = Output::terminal, .arguments = longWork}},
+  };
+  for (const auto& c : cases) {
+    TerminalSession session(c.launch);
+    ASSERT_TRUE(session.started()) << session.problem;
+    const bool atTerminal = session.terminal != -1;
+    EXPECT_TRUE(waitUntil([&] {
+      while (atTerminal && readMore(session.terminal, session.seen, 0)) {
+      }
+      return activityOf(session.pid).cpuTicks >= 3 * ticksPerSecond;
+    })) << c.where
+        << ": stopped: " << (activityOf(session.pid).state == 'T');
+    kill(session.pid, SIGINT);
+    kill(session.pid, SIGCONT);
+    if (atTerminal) {
+      readToEnd(session.terminal, session.seen);
+    }
+    const int status = session.waitOrKill();
+    EXPECT_TRUE(endedBySignal(status, SIGINT)) << c.where << ": " << howItEnded(status);
+    EXPECT_EQ(session.errors().find(" trials ("), std::string::npos) << c.where;
+    EXPECT_EQ(session.seen.find(" trials ("), std::string::npos) << c.where;
+  }
 }
 
 }  // namespace
