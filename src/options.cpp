@@ -80,9 +80,9 @@ constexpr Option Table[] = {
       "to 100000), one line each: the positions, from 1 at\n"
       "the top, that a card passes through, trial after\n"
       "trial; then exit",
-      "M 枚での試行の巡回を表示して終了する (M は 1 から\n"
-      "100000)。1 行に 1 つずつ、1 枚のカードが試行ごとに\n"
-      "通る位置を、一番上を 1 として書く"},
+      "M 枚での試行のサイクルを表示して終了する\n"
+      "(M は 1 から 100000)。1 行に 1 つずつ、1 枚のカードが\n"
+      "試行ごとに通る位置を、一番上を 1 として書く"},
      askForCycles},
 };
 
@@ -275,8 +275,8 @@ void note(Operands& operands, const char* operand) {
 constexpr Wording OperandsUsage{
     "  or:  deal-under M N    deal M cards N times, one deck a line, and exit\n"
     "                         (M from 1 to 100000, N from 0 to 2147483647)\n",
-    "  または: deal-under M N    M 枚のカードを N 回配り、1 行に 1 山ずつ書いて終了\n"
-    "                            (M は 1 から 100000、N は 0 から 2147483647)\n"};
+    "または: deal-under M N    M 枚の山で N 回試行し、1 行に 1 山ずつ書いて終了する\n"
+    "                          (M は 1 から 100000、N は 0 から 2147483647)\n"};
 
 // "M N" asks for the experiment: M cards, N trials. The periods and the cycles take no operand,
 // and two of the three asked for at once are refused, naming both.

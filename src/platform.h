@@ -61,9 +61,11 @@ const InterruptFlag& catchInterrupts();
 // thread's to notice.
 ThreadServices systemThreadServices();
 
-// The system's words for an error, in UTF-8, without a closing full stop or line end: at most
-// `capacity` bytes into `words`. Returns how many.
-std::size_t describeSystemError(SystemError error, char* words, std::size_t capacity);
+// The system's words for an error, in the user's language where the system has them and in
+// UTF-8, without a closing full stop or line end: at most `capacity` bytes into `words`. Returns
+// how many.
+std::size_t describeSystemError(SystemError error, Language language, char* words,
+                                std::size_t capacity);
 
 // Standard error, which takes UTF-8: a console shows the characters. Its writes say whether they
 // arrived, and leave no cause.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include <locale.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
@@ -249,7 +250,8 @@ Language userLanguage() {
     const char* set = std::getenv(name);
     return std::string_view(set != nullptr ? set : "");
   };
-  return languageOfLocale(value("LC_ALL"), value("LC_MESSAGES"), value("LANG"));
+  return languageOfLocale(
+      {value("LC_ALL"), value("LC_MESSAGES"), value("LC_CTYPE"), value("LANG")});
 }
 
 // The main thread's stack grows against the limit in force when it grows, so raising the soft
@@ -353,10 +355,21 @@ ThreadServices systemThreadServices() {
   return {processorsAvailable, startWorkers, waitForWorkers, waitForProgress, announceProgress};
 }
 
-std::size_t describeSystemError(SystemError error, char* words, std::size_t capacity) {
-  const std::string_view said = std::strerror(error.code);
+// In Japanese the C library's own catalogue gives the words, through a locale of the
+// environment's messages and encoding alone (UTF-8, as the language was chosen only there):
+// setlocale would change how numbers are read too. Without that locale, English.
+std::size_t describeSystemError(SystemError error, Language language, char* words,
+                                std::size_t capacity) {
+  const locale_t messages = language == Language::japanese
+                                ? newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "", locale_t{})
+                                : locale_t{};
+  const std::string_view said =
+      messages != locale_t{} ? strerror_l(error.code, messages) : std::strerror(error.code);
   const std::size_t length = std::min(said.size(), capacity);
   std::memcpy(words, said.data(), length);
+  if (messages != locale_t{}) {
+    freelocale(messages);
+  }
   return length;
 }
 

@@ -619,13 +619,26 @@ ThreadServices systemThreadServices() {
   endAsInterrupted();
 }
 
-std::size_t describeSystemError(SystemError error, char* words, std::size_t capacity) {
+// In Japanese the system's words in Japanese where it has them; otherwise, and in English, in
+// the language it chooses itself.
+std::size_t describeSystemError(SystemError error, Language language, char* words,
+                                std::size_t capacity) {
   wchar_t said[256];
-  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                static_cast<DWORD>(error.code), 0, said,
-                                static_cast<DWORD>(std::size(said)), nullptr);
-  while (length > 0 && (said[length - 1] == L'\r' || said[length - 1] == L'\n' ||
-                        said[length - 1] == L'.' || said[length - 1] == L' ')) {
+  const auto describe = [&](DWORD inLanguage) {
+    return FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                          static_cast<DWORD>(error.code), inLanguage, said,
+                          static_cast<DWORD>(std::size(said)), nullptr);
+  };
+  DWORD length = 0;
+  if (language == Language::japanese) {
+    length = describe(MAKELANGID(LANG_JAPANESE, SUBLANG_JAPANESE_JAPAN));
+  }
+  if (length == 0) {
+    length = describe(0);
+  }
+  while (length > 0 &&
+         (said[length - 1] == L'\r' || said[length - 1] == L'\n' || said[length - 1] == L'.' ||
+          said[length - 1] == L' ' || said[length - 1] == L'\u3002')) {
     --length;
   }
   if (length == 0) {

@@ -27,7 +27,8 @@ void writeLines(Language language, std::initializer_list<std::string_view> piece
 
 void reportFailure(const Wording& what, SystemError error, Language language) {
   char cause[256];
-  const std::size_t length = error.code != 0 ? describeSystemError(error, cause, sizeof cause) : 0;
+  const std::size_t length =
+      error.code != 0 ? describeSystemError(error, language, cause, sizeof cause) : 0;
   const std::string_view causeFollows = length > 0 ? ": " : "";
   writeLines(language, {texts::programPrefix, what.in(language), causeFollows,
                         std::string_view(cause, length), "\n"});

@@ -91,19 +91,19 @@ constexpr std::string_view HelpAfterOptions =
 constexpr std::string_view HelpUsageJapanese = "使い方: deal-under [オプション]...\n";
 
 constexpr std::string_view HelpAboutJapanese =
-    "m 枚のカードの山を伏せて、1 枚を場に、次の 1 枚を山の下に配ることを n 回\n"
-    "試行し、試行ごとに山を表示します。m と n は対話で尋ねます。\n"
+    "伏せた m 枚のカードの山から、1 枚を場に置き、次の 1 枚を山の下に回すことを\n"
+    "繰り返す試行を n 回行い、試行ごとに山を表示します。m と n は対話で尋ねます。\n"
     "\n"
     "オプション:\n";
 
 constexpr std::string_view HelpAfterOptionsJapanese =
     "\n"
-    "終了するには Ctrl+C を押すか、入力を終えてください: Linux では空の行で\n"
-    "Ctrl+D、Windows では Ctrl+Z のあと Enter。どちらでも、それまでの出力は\n"
+    "終了するには、Ctrl+C を押すか、入力を終えてください (Linux では空の行で\n"
+    "Ctrl+D、Windows では Ctrl+Z のあと Enter)。どちらの場合も、それまでの出力は\n"
     "書き出されます。\n"
     "\n"
-    "端末やコンソールでは、文言はそこで読める形で表示します。ファイルやパイプへは\n"
-    "Shift_JIS と CR LF の行末で書き、512 バイトたまるか入力が終わるまで保持します。\n"
+    "端末やコンソールには、その端末の文字コードで表示します。ファイルやパイプへは\n"
+    "Shift_JIS と CR LF の行末で書き、512 バイトたまるか入力が終わるまでためます。\n"
     "Linux のツールで読む記録には、次のように実行してください:\n"
     "  deal-under --utf8 > out.txt\n"
     "\n"
@@ -111,11 +111,10 @@ constexpr std::string_view HelpAfterOptionsJapanese =
     "  0  入力が終わった、または求められたものをすべて書いた\n"
     "  1  読み込みか書き込みに失敗した\n"
     "  2  コマンドラインを受け付けなかった\n"
-    "Ctrl+C で中断すると、保持している出力を書き出してから、中断で終わる\n"
-    "プログラムと同じく、そのシグナルで (Windows では STATUS_CONTROL_C_EXIT で)\n"
-    "終了します。\n"
+    "Ctrl+C で中断すると、ためている出力を書き出してから、そのシグナルで終了します\n"
+    "(Windows では STATUS_CONTROL_C_EXIT で終了します)。\n"
     "\n"
-    "詳しい説明: man deal-under (deal-under.exe の隣の deal-under.html)\n";
+    "詳しい説明: man deal-under (Windows では隣の deal-under.ja.html)\n";
 
 constexpr std::string_view VersionLines =
     "deal-under " DEAL_UNDER_VERSION
@@ -167,14 +166,19 @@ bool namesUtf8(std::string_view codeset) {
 
 // A locale is language[_territory][.codeset][@modifier]. One without a codeset takes the
 // language's default, which for ja_JP is EUC-JP.
-Language languageOfLocale(std::string_view all, std::string_view messages, std::string_view lang) {
-  const std::string_view locale = !all.empty() ? all : !messages.empty() ? messages : lang;
-  const std::size_t languageEnd = std::min(locale.find_first_of("_.@"), locale.size());
-  const std::size_t dot = locale.find('.');
-  if (std::string_view(locale.data(), languageEnd) != "ja" || dot == std::string_view::npos) {
+Language languageOfLocale(const LocaleVariables& locale) {
+  const auto firstSet = [](std::string_view first, std::string_view second,
+                           std::string_view third) {
+    return !first.empty() ? first : !second.empty() ? second : third;
+  };
+  const std::string_view messages = firstSet(locale.all, locale.messages, locale.lang);
+  const std::string_view ctype = firstSet(locale.all, locale.ctype, locale.lang);
+  const std::size_t languageEnd = std::min(messages.find_first_of("_.@"), messages.size());
+  const std::size_t dot = ctype.find('.');
+  if (std::string_view(messages.data(), languageEnd) != "ja" || dot == std::string_view::npos) {
     return Language::english;
   }
-  const std::size_t codesetEnd = std::min(locale.find('@', dot), locale.size());
-  const std::string_view codeset(locale.data() + dot + 1, codesetEnd - dot - 1);
+  const std::size_t codesetEnd = std::min(ctype.find('@', dot), ctype.size());
+  const std::string_view codeset(ctype.data() + dot + 1, codesetEnd - dot - 1);
   return namesUtf8(codeset) ? Language::japanese : Language::english;
 }

@@ -7,10 +7,19 @@
 // every one.
 enum class Language { english, japanese };
 
-// The language a user reads, from the values of LC_ALL, LC_MESSAGES and LANG (empty where
-// unset): the first that is set decides, as POSIX orders them. Japanese where it names Japanese
-// in UTF-8; a Japanese locale in another encoding gets English, which its terminal shows right.
-Language languageOfLocale(std::string_view all, std::string_view messages, std::string_view lang);
+// The locale's variables, each empty where unset.
+struct LocaleVariables {
+  std::string_view all;       // LC_ALL
+  std::string_view messages;  // LC_MESSAGES
+  std::string_view ctype;     // LC_CTYPE
+  std::string_view lang;      // LANG
+};
+
+// The language a user reads, as POSIX orders the variables: the first set of LC_ALL, LC_MESSAGES
+// and LANG names the language, the first set of LC_ALL, LC_CTYPE and LANG the encoding. Japanese
+// where they name Japanese and UTF-8; a Japanese locale in another encoding gets English, which
+// its terminal shows right.
+Language languageOfLocale(const LocaleVariables& locale);
 
 // Named in the compile error of a text written in one language alone.
 void englishFormMissing();
@@ -133,27 +142,27 @@ inline constexpr RefusalWords unrecognizedOption{{"unrecognized option '", "'"},
 inline constexpr RefusalWords invalidShortOption{{"invalid option -- '", "'"},
                                                  {"無効なオプション -- '", "'"}};
 inline constexpr RefusalWords extraOperand{{"extra operand '", "'"}, {"余分な引数 '", "'"}};
-inline constexpr RefusalWords missingOperand{{"missing operand after '", "'"},
-                                             {"'", "' の後に引数がありません"}};
+inline constexpr RefusalWords missingOperand{{"missing number of trials N after '", "'"},
+                                             {"'", "' の後に試行回数 N がありません"}};
 inline constexpr RefusalWords invalidCardCount{
     {"invalid number of cards '", "' (from 1 to 100000)"},
-    {"カード枚数が正しくありません '", "' (1 から 100000 まで)"}};
+    {"カード枚数 '", "' が正しくありません (1 から 100000 まで)"}};
 inline constexpr RefusalWords invalidTrialCount{
     {"invalid number of trials '", "' (from 0 to 2147483647)"},
-    {"試行回数が正しくありません '", "' (0 から 2147483647 まで)"}};
+    {"試行回数 '", "' が正しくありません (0 から 2147483647 まで)"}};
 inline constexpr RefusalWords optionTakesNoArgument{{"option '--", "' doesn't allow an argument"},
-                                                    {"オプション '--", "' は引数を取りません"}};
+                                                    {"オプション '--", "' は値を取りません"}};
 inline constexpr RefusalWords optionNeedsArgument{{"option '--", "' requires an argument"},
-                                                  {"オプション '--", "' には引数が必要です"}};
+                                                  {"オプション '--", "' には値が必要です"}};
 inline constexpr RefusalWords invalidDeckSize{
     {"invalid deck size '", "' for --period (from 1 to 100000, or a range M-N)"},
-    {"--period のカード枚数が正しくありません '", "' (1 から 100000 まで、または範囲 M-N)"}};
+    {"--period のカード枚数 '", "' が正しくありません (1 から 100000 まで、または範囲 M-N)"}};
 inline constexpr RefusalWords invalidCyclesDeckSize{
     {"invalid deck size '", "' for --cycles (from 1 to 100000)"},
-    {"--cycles のカード枚数が正しくありません '", "' (1 から 100000 まで)"}};
+    {"--cycles のカード枚数 '", "' が正しくありません (1 から 100000 まで)"}};
 inline constexpr RefusalWords reversedRange{
     {"reversed range '", "' for --period (the smaller size comes first)"},
-    {"--period の範囲が逆です '", "' (小さい方を先に書いてください)"}};
+    {"--period の範囲 '", "' が逆です (小さい方を先に書いてください)"}};
 // Two runs asked for at once, each named as it was written: "cannot combine --period and
 // --cycles", "cannot combine --cycles and operands '5' '2'".
 inline constexpr RefusalWords cannotCombine{{"cannot combine ", " and ", ""},

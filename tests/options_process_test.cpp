@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <csignal>
 #include <numeric>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <sched.h>
+#include <unistd.h>
 
 #include "dealt_by_hand.h"
 #include "process_harness.h"
@@ -102,10 +104,10 @@ TEST(Refusals, SayWhyInGnuWordsThenEndWithStatusTwoHavingReadNothing) {
       {{"\xEF\xBC\x95", "2"}, "invalid number of cards '\xEF\xBC\x95' (from 1 to 100000)"},
       {{"--period=５"}, "invalid deck size '５" + badSize},
       {{"--period=5‐7"}, "invalid deck size '5‐7" + badSize},
-      {{"－－help"}, "missing operand after '－－help'"},
-      {{"−h"}, "missing operand after '−h'"},
-      {{"/？"}, "missing operand after '/？'"},
-      {{"あ"}, "missing operand after 'あ'"},
+      {{"－－help"}, "missing number of trials N after '－－help'"},
+      {{"−h"}, "missing number of trials N after '−h'"},
+      {{"/？"}, "missing number of trials N after '/？'"},
+      {{"あ"}, "missing number of trials N after 'あ'"},
       {{"--utf８"}, "unrecognized option '--utf８'"},
       {{"--period", "52", "--cycles", "52"}, "cannot combine --period and --cycles"},
   };
@@ -168,6 +170,17 @@ TEST(Japanese, HelpVersionAndRefusalsFollowTheLocale) {
   // time, a cut character would come out as '?', where the help has one only, in "/?".
   EXPECT_NE(help.output.find(japaneseFileText("詳しい説明: man deal-under")), std::string::npos);
   EXPECT_EQ(std::count(help.output.begin(), help.output.end(), '?'), 1) << help.output;
+  // Every line fits a terminal of 80 columns, a Japanese character taking two: in Shift_JIS
+  // that is one column a byte, in UTF-8 two for each three-byte character.
+  std::istringstream lines(help.output);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t columns =
+        runsUnderWine() ? line.size() - line.ends_with('\r')
+                        : line.size() - std::count_if(line.begin(), line.end(), [](char c) {
+                                          return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+                                        }) / 2;
+    EXPECT_LE(columns, 79u) << line;
+  }
   const Finished version = runToTheEnd({.arguments = {"--version"}, .locale = "ja_JP.UTF-8"});
   EXPECT_NE(version.output.find(japaneseFileText("ライセンス MIT")), std::string::npos)
       << version.output;
@@ -177,7 +190,10 @@ TEST(Japanese, HelpVersionAndRefusalsFollowTheLocale) {
     std::string_view why;
   } refusals[] = {
       {{"--bogus"}, "認識できないオプション '--bogus'"},
-      {{"1"}, "'1' の後に引数がありません"},
+      {{"1"}, "'1' の後に試行回数 N がありません"},
+      {{"0", "2"}, "カード枚数 '0' が正しくありません (1 から 100000 まで)"},
+      {{"--period=5-3"}, "--period の範囲 '5-3' が逆です (小さい方を先に書いてください)"},
+      {{"--utf8=1"}, "オプション '--utf8' は値を取りません"},
       {{"--period", "5", "--cycles", "5"}, "--period と --cycles は同時に指定できません"},
       {{"--cycles", "5", "3", "4"}, "--cycles と引数 '3' '4' は同時に指定できません"},
   };
@@ -191,6 +207,25 @@ TEST(Japanese, HelpVersionAndRefusalsFollowTheLocale) {
   // The dialogue's bytes are the same in every language.
   const Finished dialogue = runToTheEnd({.typed = "5 2\n", .locale = "ja_JP.UTF-8"});
   EXPECT_EQ(dialogue.output, runToTheEnd({.typed = "5 2\n", .locale = "C"}).output);
+}
+
+// The system's words for why come in Japanese too, as the C library's catalogue or Windows has
+// them, in the form of the program's own texts: UTF-8 on Linux, Shift_JIS into a Windows file.
+TEST(Japanese, FailureGivesTheSystemsWordsInJapanese) {
+  if (!japaneseMeetsTheProgram() ||
+      (!runsUnderWine() && access("/usr/share/locale/ja/LC_MESSAGES/libc.mo", R_OK) != 0)) {
+    GTEST_SKIP() << "the locale ja_JP.UTF-8 or the C library's Japanese messages are not installed";
+  }
+  const std::string_view diskFull =
+      runsUnderWine() ? "ディスクがいっぱいです" : "デバイスに空き領域がありません";
+  const Finished failed = runToTheEnd({.output = Output::path,
+                                       .outputPath = "/dev/full",
+                                       .arguments = {"--version"},
+                                       .locale = "ja_JP.UTF-8"});
+  EXPECT_EQ(
+      failed.errors,
+      japaneseFileText("deal-under: 標準出力に書き込めません: " + std::string(diskFull) + "\n"));
+  EXPECT_TRUE(exitedWith(failed.status, 1)) << failed.status;
 }
 
 // At a terminal, and at a Japanese console under wine, whatever its code page, the user reads

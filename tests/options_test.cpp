@@ -107,19 +107,19 @@ TEST(ReadOptions, RefusesWhatItDoesNotKnowInGnuWords) {
       {{"-V"}, Action::refuse, "invalid option -- 'V'"},
       {{"-\xEF\xBC\x95"}, Action::refuse, "invalid option -- '\xEF\xBC\x95'"},  // -５
       {{"-\xE2\x80"}, Action::refuse, "invalid option -- '\xE2\x80'"},          // cut short
-      {{"5"}, Action::refuse, "missing operand after '5'"},
+      {{"5"}, Action::refuse, "missing number of trials N after '5'"},
       {{"5", "6", "7", "--utf8"}, Action::refuse, "extra operand '7'"},
-      {{"-"}, Action::refuse, "missing operand after '-'"},
-      {{""}, Action::refuse, "missing operand after ''"},
-      {{"?"}, Action::refuse, "missing operand after '?'"},
-      {{"--", "--help"}, Action::refuse, "missing operand after '--help'"},
+      {{"-"}, Action::refuse, "missing number of trials N after '-'"},
+      {{""}, Action::refuse, "missing number of trials N after ''"},
+      {{"?"}, Action::refuse, "missing number of trials N after '?'"},
+      {{"--", "--help"}, Action::refuse, "missing number of trials N after '--help'"},
       // Look-alikes of dashes, letters and marks are not theirs: an option's look-alike is an
       // operand, quoted as it was typed.
       {{"\xEF\xBC\x8D\xEF\xBC\x8Dhelp"},
        Action::refuse,
-       "missing operand after '\xEF\xBC\x8D\xEF\xBC\x8Dhelp'"},
-      {{"\xE2\x88\x92h"}, Action::refuse, "missing operand after '\xE2\x88\x92h'"},
-      {{"/\xEF\xBC\x9F"}, Action::refuse, "missing operand after '/\xEF\xBC\x9F'"},
+       "missing number of trials N after '\xEF\xBC\x8D\xEF\xBC\x8Dhelp'"},
+      {{"\xE2\x88\x92h"}, Action::refuse, "missing number of trials N after '\xE2\x88\x92h'"},
+      {{"/\xEF\xBC\x9F"}, Action::refuse, "missing number of trials N after '/\xEF\xBC\x9F'"},
       {{"--utf\xEF\xBC\x98"}, Action::refuse, "unrecognized option '--utf\xEF\xBC\x98'"},
       {{"--period", "5", "x"}, Action::refuse, "extra operand 'x'"},
       {{"--help=yes"}, Action::refuse, "option '--help' doesn't allow an argument"},

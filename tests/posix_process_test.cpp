@@ -201,14 +201,38 @@ TEST(PosixStreams, AFailingStandardErrorLeavesTheStatusAsItWas) {
   }
 }
 
-// A failure in Japanese keeps the system's words for why as the system gives them.
-TEST(PosixStreams, FailureInJapaneseKeepsTheSystemsWordsForWhy) {
-  const Finished failed = runToTheEnd({.output = Output::path,
-                                       .outputPath = "/dev/full",
-                                       .arguments = {"--help"},
-                                       .locale = "ja_JP.UTF-8"});
-  EXPECT_EQ(failed.errors, "deal-under: 標準出力に書き込めません: No space left on device\n");
-  EXPECT_TRUE(exitedWith(failed.status, 1)) << failed.status;
+// The language comes from the variable that names it, the encoding from LC_CTYPE's: a Japanese
+// failure where the encoding is not UTF-8 is English, the system's words included, and where
+// only LC_CTYPE names UTF-8 it is Japanese, the system's words in UTF-8.
+TEST(PosixStreams, FailureTakesItsEncodingFromTheCharacterTypes) {
+  if (!localeInstalled("ja_JP.UTF-8") ||
+      access("/usr/share/locale/ja/LC_MESSAGES/libc.mo", R_OK) != 0) {
+    GTEST_SKIP() << "the locale ja_JP.UTF-8 or the C library's Japanese messages are not installed";
+  }
+  const struct {
+    void (*prepare)();
+    std::string_view errors;
+  } cases[] = {
+      {[] {
+         setenv("LANG", "ja_JP.UTF-8", 1);
+         setenv("LC_CTYPE", "ja_JP.eucJP", 1);
+       },
+       "deal-under: cannot write standard output: No space left on device\n"},
+      {[] {
+         setenv("LANG", "C", 1);
+         setenv("LC_MESSAGES", "ja_JP.UTF-8", 1);
+         setenv("LC_CTYPE", "C.UTF-8", 1);
+       },
+       "deal-under: 標準出力に書き込めません: デバイスに空き領域がありません\n"},
+  };
+  for (const auto& c : cases) {
+    const Finished failed = runToTheEnd({.output = Output::path,
+                                         .outputPath = "/dev/full",
+                                         .arguments = {"--help"},
+                                         .prepare = c.prepare});
+    EXPECT_EQ(failed.errors, c.errors);
+    EXPECT_TRUE(exitedWith(failed.status, 1)) << failed.status;
+  }
 }
 
 // A descriptor that an earlier program left non-blocking has nothing to give yet, or no room
