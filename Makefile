@@ -126,9 +126,9 @@ install: all
 	  >$(BUILD_DIR)/made-folders)
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 	@$(if $(DESTDIR),:,sort -u $(BUILD_DIR)/made-folders >"$(PREFIX)/$(INSTALL_RECORD)")
-	@$(if $(DESTDIR),:,case ":$$PATH:" in *":$(PREFIX)/bin:"* | *":$(PREFIX)/bin/:"*) ;; \
+	@[ -n "$(DESTDIR)" ] || case ":$$PATH:" in *":$(PREFIX)/bin:"* | *":$(PREFIX)/bin/:"*) ;; \
 	  *) echo 'note: $(PREFIX)/bin is not on PATH, so this shell finds neither deal-under nor its manual:' \
-	    'export PATH="$(PREFIX)/bin:$$PATH" (README.md, Installing)' ;; esac)
+	    'export PATH="$(PREFIX)/bin:$$PATH" (README.md, Installing)' ;; esac
 
 uninstall:
 	@made=$$(cat "$(DESTDIR)$(PREFIX)/$(INSTALL_RECORD)" 2>/dev/null); \
