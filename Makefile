@@ -9,6 +9,8 @@
 #   make uninstall  remove what `make install` with the same PREFIX and DESTDIR installed
 #   make package    build/packages: a Debian package built with Debian's hardening flags, and an
 #                   arm64 one and a Windows zip where their cross compilers are installed
+#   make dist       build/deal-under-VERSION.tar.gz, the source tarball, whose make package gives
+#                   the same packages as the git checkout's
 #   make cross      the program for Linux on 64-bit ARM and on s390x (big-endian), tested under qemu
 #   make bench      the benchmarks and the figures table (bench/README.md)
 #   make sanitize   the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
@@ -65,7 +67,7 @@ DEVELOPER = DEAL_UNDER_WERROR:BOOL=ON
 CHECKED = CMAKE_BUILD_TYPE:STRING=RelWithDebInfo $(DEVELOPER)
 WINDOWS_USE = $(if $(filter off OFF Off 0 no NO false FALSE,$(WINDOWS)),,windows)
 
-.PHONY: all run test install uninstall package cross bench sanitize fuzz picture format clean help
+.PHONY: all run test install uninstall package dist cross bench sanitize fuzz picture format clean help
 
 all:
 	@$(call deps,build)
@@ -93,7 +95,8 @@ run:
 # their reasons at the end.
 test:
 	@$(call deps,test $(WINDOWS_USE))
-	@$(call configure,$(TEST_DIR),$(RELEASE) $(DEVELOPER) BUILD_TESTING:BOOL=ON DEAL_UNDER_WINDOWS:BOOL=$(WINDOWS))
+	@$(call configure,$(TEST_DIR),$(RELEASE) $(DEVELOPER) BUILD_TESTING:BOOL=ON DEAL_UNDER_WINDOWS:BOOL=$(WINDOWS) \
+	  DEAL_UNDER_MAKEFILE_TESTS:BOOL=ON)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	@ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) --output-junit Testing/results.xml; \
 	  status=$$?; scripts/skipped-tests $(TEST_DIR)/Testing/results.xml; exit $$status
@@ -103,16 +106,16 @@ test:
 # to each other).
 INSTALLED_FILES = bin/deal-under share/man/man1/deal-under.1.gz share/man/ja/man1/deal-under.1.gz \
   share/doc/deal-under/README share/doc/deal-under/README.ja share/doc/deal-under/changelog.gz \
-  share/doc/deal-under/copyright share/bash-completion/completions/deal-under \
-  share/lintian/overrides/deal-under
+  share/doc/deal-under/copyright share/bash-completion/completions/deal-under
 # Of the folders that hold them and those above PREFIX, deepest first, make install notes in
 # INSTALL_RECORD the ones it made (keeping an earlier install's notes), and uninstall removes
 # those once empty: never a folder that was there before or that holds other files. An install
 # staged under DESTDIR, as for a package, keeps no record, so that it holds exactly what the
-# package holds; uninstall removes its files.
+# package holds but lintian's override, which only the Debian package carries; uninstall removes
+# its files. Where PREFIX/bin is not on the PATH, install says so: neither the command nor its
+# manual (which man finds beside a folder of the PATH) is found in that shell.
 INSTALL_DIRS = share/doc/deal-under share/doc share/man/man1 share/man/ja/man1 share/man/ja share/man \
-  share/bash-completion/completions share/bash-completion \
-  share/lintian/overrides share/lintian share bin .
+  share/bash-completion/completions share/bash-completion share bin .
 INSTALL_RECORD = share/doc/deal-under/made-folders
 folders = { for dir in $(INSTALL_DIRS); do path="$(PREFIX)/$$dir"; echo "$${path%/.}"; done; \
   path="$(PREFIX)"; while path="$${path%/*}"; [ -n "$$path" ]; do echo "$$path"; done; }
@@ -123,6 +126,9 @@ install: all
 	  >$(BUILD_DIR)/made-folders)
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 	@$(if $(DESTDIR),:,sort -u $(BUILD_DIR)/made-folders >"$(PREFIX)/$(INSTALL_RECORD)")
+	@[ -n "$(DESTDIR)" ] || case ":$$PATH:" in *":$(PREFIX)/bin:"* | *":$(PREFIX)/bin/:"*) ;; \
+	  *) echo 'note: $(PREFIX)/bin is not on PATH, so this shell finds neither deal-under nor its manual:' \
+	    'export PATH="$(PREFIX)/bin:$$PATH" (README.md, Installing)' ;; esac
 
 uninstall:
 	@made=$$(cat "$(DESTDIR)$(PREFIX)/$(INSTALL_RECORD)" 2>/dev/null); \
@@ -137,15 +143,18 @@ uninstall:
 DEBIAN = $(USER) DEAL_UNDER_DEBIAN_FLAGS:BOOL=ON
 toolchain = CMAKE_TOOLCHAIN_FILE:FILEPATH=$(CURDIR)/cmake/$(1).cmake
 
-# Packages built twice, in any folder, are the same bits: every date in them is the last
-# commit's (outside a git checkout, the change log's latest entry's), as Debian's reproducible
-# builds have it, unless SOURCE_DATE_EPOCH says otherwise.
-package: export SOURCE_DATE_EPOCH := $(or $(SOURCE_DATE_EPOCH),\
-  $(shell git log -1 --format=%ct 2>/dev/null),\
-  $(shell date -d "$$(sed -n 's/^ -- .*>  //p' doc/changelog | head -n 1)" +%s))
-# CPack stages package $(2) in tree $(1); build/packages gets the package alone.
+# Packages built twice are the same bits, in any folder, time zone or umask, from a git checkout
+# or from the source tarball: every date in them (file times, the manual's date, the Windows
+# program's link time) is the change log's latest entry's, which both carry, as a Debian package
+# takes its date from debian/changelog; unless SOURCE_DATE_EPOCH says otherwise.
+CHANGELOG_DATE = $(shell date -d "$$(sed -n 's/^ -- .*>  //p' doc/changelog | head -n 1)" +%s)
+package dist: export SOURCE_DATE_EPOCH := $(or $(SOURCE_DATE_EPOCH),$(CHANGELOG_DATE))
+# CPack stages package $(2) in tree $(1); build/packages gets the package alone. The folders it
+# stages are made as the umask has them, whatever CMake asks for, and a zip holds local times: so
+# it packs at umask 022, as Debian's folders are, and in UTC.
 cpack = rm -rf $(BUILD_DIR)/$(1)/cpack && \
-  (cd $(BUILD_DIR)/$(1) && cpack -G $(2) -B cpack >/dev/null) && mkdir -p $(BUILD_DIR)/packages && \
+  (cd $(BUILD_DIR)/$(1) && umask 022 && TZ=UTC0 cpack -G $(2) -B cpack >/dev/null) && \
+  mkdir -p $(BUILD_DIR)/packages && \
   cp $(BUILD_DIR)/$(1)/cpack/*.$(3) $(BUILD_DIR)/packages/ && \
   ls $(BUILD_DIR)/$(1)/cpack/*.$(3) | sed 's|.*/|package: $(BUILD_DIR)/packages/|'
 
@@ -165,6 +174,21 @@ package:
 	  $(call cpack,package-zip,ZIP,zip); \
 	else echo "no MinGW-w64: the Windows zip is not built (Debian: g++-mingw-w64-x86-64)"; fi
 
+# The source tarball, deal-under-VERSION.tar.gz, unpacks into one folder of that name. It holds
+# the files under version control, as the working tree has them; made from an unpacked tarball,
+# which has no .git, every file but the build folder's. Its bits depend on those files alone:
+# names in order, times the change log's, owner root, modes as git keeps them.
+VERSION = $(shell sed -n 's/^project.deal-under VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+DIST = deal-under-$(VERSION)
+dist:
+	@mkdir -p $(BUILD_DIR)
+	@{ if test -e .git; then git ls-files -z; \
+	  else find . \( -path ./build -o -path './$(BUILD_DIR)' \) -prune -o -type f -printf '%P\0'; fi; } | \
+	  LC_ALL=C sort -z | tar --create --null --files-from=- --format=gnu --mtime=@$$SOURCE_DATE_EPOCH \
+	    --owner=0 --group=0 --numeric-owner --mode=go=u-w --transform='s,^,$(DIST)/,' | \
+	  gzip -9n >$(BUILD_DIR)/$(DIST).tar.gz
+	@echo "dist: $(BUILD_DIR)/$(DIST).tar.gz"
+
 # Each processor's tree is configured again, as for make test; its unit and process tests run
 # under qemu-user. Skipped tests are listed with their reasons after each.
 CROSS_PRESETS = linux-aarch64 linux-s390x
@@ -182,7 +206,7 @@ cross:
 # Benchmarks: Google Benchmark for the parts, hyperfine for whole runs (see bench/README.md).
 bench:
 	@$(call deps,bench)
-	@$(call configure,$(TEST_DIR),$(RELEASE) $(DEVELOPER))
+	@$(call configure,$(TEST_DIR),$(RELEASE) $(DEVELOPER) DEAL_UNDER_BENCHMARKS:BOOL=ON)
 	cmake --build $(TEST_DIR) --target deal-under deal_bench plain_deal write_floor terminal_bench -j $(JOBS)
 	$(TEST_DIR)/bench/deal_bench --benchmark_repetitions=5 \
 	  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
