@@ -1,3 +1,4 @@
+#include "deck.h"
 #include "dialogue.h"
 #include "options.h"
 #include "platform.h"
@@ -45,12 +46,15 @@ int writeAbout(Action action, Language language) {
 // The periods, the cycles and the experiment's decks are written as the dialogue writes its
 // decks, and end as it ends: what is held is written out, interrupted or not, and the status is 1
 // unless every line went out.
-int runAsked(const Options& options, TypedInput& input, HeldOutput& output,
+int runAsked(const Options& options, TypedInput& input, HeldOutput& output, CycleLengths& lengths,
              const InterruptFlag& interrupt) {
   bool whole = false;
   if (options.action == Action::periods) {
-    whole = writePeriods(output, options.firstDeck, options.lastDeck, options.withSizes, interrupt,
-                         systemThreadServices());
+    whole = writePeriods(output, options.firstDeck, options.lastDeck, options.withSizes, lengths,
+                         interrupt, systemThreadServices());
+  } else if (options.action == Action::cycleLengths) {
+    whole = writeCycleLengths(output, options.cycleLengthsDeck, lengths, interrupt,
+                              systemThreadServices());
   } else if (options.action == Action::cycles) {
     whole = writeCycles(output, options.cyclesDeck, interrupt);
   } else if (options.action == Action::experiment) {
@@ -74,13 +78,23 @@ int runOnStandardStreams(const Options& options, Language language) {
     reportFailure(texts::noRoomForStack, stackError, language);
     return 1;
   }
+  // A deck beyond the deck's capacity has its cycle lengths counted on the heap: asked for before
+  // a byte is read or written, as the stack is.
+  CycleLengths lengths{nullptr, 0};
+  const bool countsLengths = options.action == Action::cycleLengths ||
+                             (options.action == Action::periods && options.lastDeck > DeckCapacity);
+  if (countsLengths && !makeCycleLengths(lengths)) {
+    reportFailure(texts::noMemoryForCycleLengths, {0}, language);
+    return 1;
+  }
   const InterruptFlag& interrupt = catchInterrupts();
   SystemError readError{0};
   SystemError writeError{0};
   const Writing writing = options.action == Action::dialogue ? Writing::dialogue : Writing::record;
   HeldOutput output = openStandardOutput(writeError, writing, options.linuxText, language);
   TypedInput input = openTypedInput(standardInput(readError), &output);
-  const int status = runAsked(options, input, output, interrupt);
+  const int status = runAsked(options, input, output, lengths, interrupt);
+  freeCycleLengths(lengths);
   if (interrupted(interrupt)) {
     endByInterrupt(interrupt);
   }

@@ -1,5 +1,7 @@
 #include "shell_forms.h"
 
+#include <algorithm>
+
 #include "card_writer.h"
 #include "cycles.h"
 #include "period.h"
@@ -8,9 +10,10 @@
 
 namespace {
 
-void writePeriodLine(HeldOutput& output, std::int32_t m, const ExactInteger& period,
+template <std::size_t Limbs>
+void writePeriodLine(HeldOutput& output, std::int32_t m, const BaseBillionInteger<Limbs>& period,
                      bool withSizes) {
-  char digits[ExactIntegerDigits];
+  char digits[BaseBillionInteger<Limbs>::Digits];
   const std::string_view decimal(digits, writeDecimal(period, digits));
   if (withSizes) {
     writeText(output, texts::periodTableSize, m);
@@ -46,11 +49,13 @@ bool writeCycleLine(HeldOutput& output, TrialCycles& cycles, const InterruptFlag
 
 }  // namespace
 
-bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
-                  const InterruptFlag& interrupt, const ThreadServices& workers) {
-  // One size takes well under a millisecond, even the largest (bench/README.md), so a look
-  // before each stops a table at once. A failed output ends it too: the rest would be work for
-  // nothing, and the caller sees the failure. Either way the workers take no more sizes.
+namespace {
+
+// One size takes well under a millisecond, even the largest (bench/README.md), so a look
+// before each stops a table at once. A failed output ends it too: the rest would be work for
+// nothing, and the caller sees the failure. Either way the workers take no more sizes.
+bool writeTablePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
+                       const InterruptFlag& interrupt, const ThreadServices& workers) {
   startPeriodTable(first, last, workers, interrupt);
   bool whole = true;
   for (std::int32_t m = first; m <= last && !output.failed; ++m) {
@@ -65,6 +70,36 @@ bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, boo
   return whole && !output.failed;
 }
 
+// A deck beyond the table's is worked out one size at a time, each size's walk shared among the
+// workers; the walk looks at the interrupt every few thousand positions.
+bool writeLargePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
+                       CycleLengths& lengths, const InterruptFlag& interrupt,
+                       const ThreadServices& workers) {
+  LargeExactInteger period;
+  for (std::int64_t m = first; m <= last && !output.failed; ++m) {
+    const auto size = static_cast<std::int32_t>(m);
+    if (!countCycleLengths(lengths, size, workers, interrupt)) {
+      return false;
+    }
+    periodOfCycleLengths(lengths, period);
+    writePeriodLine(output, size, period, withSizes);
+  }
+  return !output.failed;
+}
+
+}  // namespace
+
+bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
+                  CycleLengths& lengths, const InterruptFlag& interrupt,
+                  const ThreadServices& workers) {
+  if (first <= DeckCapacity && !writeTablePeriods(output, first, std::min(last, DeckCapacity),
+                                                  withSizes, interrupt, workers)) {
+    return false;
+  }
+  return last <= DeckCapacity || writeLargePeriods(output, std::max(first, DeckCapacity + 1), last,
+                                                   withSizes, lengths, interrupt, workers);
+}
+
 // An interrupt may leave the last line cut short, without its line end, as any tool's output
 // stops where the tool was; the status it ends with tells a script so.
 bool writeCycles(HeldOutput& output, std::int32_t m, const InterruptFlag& interrupt) {
@@ -74,6 +109,21 @@ bool writeCycles(HeldOutput& output, std::int32_t m, const InterruptFlag& interr
     if (!writeCycleLine(output, cycles, interrupt)) {
       return false;
     }
+  }
+  return !output.failed;
+}
+
+bool writeCycleLengths(HeldOutput& output, std::int32_t m, CycleLengths& lengths,
+                       const InterruptFlag& interrupt, const ThreadServices& workers) {
+  if (!countCycleLengths(lengths, m, workers, interrupt)) {
+    return false;
+  }
+  for (std::size_t i = 0; i < lengths.distinct && !output.failed; ++i) {
+    if (interrupted(interrupt)) {
+      return false;
+    }
+    writeText(output, texts::cycleLength, static_cast<std::int32_t>(lengthAt(lengths, i)));
+    writeText(output, texts::cycleCount, static_cast<std::int32_t>(countAt(lengths, i)));
   }
   return !output.failed;
 }

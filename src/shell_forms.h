@@ -2,20 +2,31 @@
 
 #include <cstdint>
 
+#include "cycle_lengths.h"
 #include "held_output.h"
 #include "interrupt.h"
 #include "workers.h"
 
 // Writes the period of the trial on each deck size from `first` to `last` (1 <= first <= last <=
-// DeckCapacity), one line each: the period alone when `withSizes` is false, else the size, a space
-// and the period. The periods are worked out on as many of the workers as the range gives work
-// to, all gone by the time it returns. False when the interrupt came or the output failed before
-// the last line.
+// INT32_MAX), one line each: the period alone when `withSizes` is false, else the size, a space
+// and the period. The periods of up to DeckCapacity cards are worked out on as many of the
+// workers as the range gives work to, each size on one; a larger size's cycles are walked on all
+// of them, one size after another, and counted in `lengths` (needed only then). The workers are
+// all gone by the time it returns. False when the interrupt came or the output failed before the
+// last line.
 bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
-                  const InterruptFlag& interrupt, const ThreadServices& workers);
+                  CycleLengths& lengths, const InterruptFlag& interrupt,
+                  const ThreadServices& workers);
 
 // Writes the cycles of the trial on m cards (1 <= m <= DeckCapacity), one line each: the
 // positions, counted from 1 at the top, that a card passes through in successive trials, from the
 // lowest of its cycle, the lines in the order of their first positions. False when the interrupt
 // came or the output failed before the last line.
 bool writeCycles(HeldOutput& output, std::int32_t m, const InterruptFlag& interrupt);
+
+// Writes how many cycles of each length the trial on m cards has (1 <= m <= INT32_MAX), one line
+// for each length, ascending: the length, a space and the count. The cycles are walked on the
+// workers and counted in `lengths`. False when the interrupt came or the output failed before the
+// last line.
+bool writeCycleLengths(HeldOutput& output, std::int32_t m, CycleLengths& lengths,
+                       const InterruptFlag& interrupt, const ThreadServices& workers);

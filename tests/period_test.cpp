@@ -24,6 +24,13 @@
 
 namespace {
 
+// The count of cycle lengths that every test here shares, as the program makes one for its run.
+CycleLengths lengths = [] {
+  CycleLengths made{nullptr, 0};
+  makeCycleLengths(made);
+  return made;
+}();
+
 TEST(TrialPeriod, GivesThePublishedPeriods) {
   const std::uint32_t published[] = {
       1,   2,  3,  2,   5,   6,    5,   4,    6,  6,   15,  12, 12,   30,  15,   4,
@@ -252,7 +259,7 @@ const ThreadServices oneThread = threads<1>();
 
 std::string tableAsWritten(std::int32_t first, std::int32_t last, const ThreadServices& workers) {
   const std::string written = writtenBy(Destination::utf8File, [&](HeldOutput& output) {
-    EXPECT_TRUE(writePeriods(output, first, last, true, noInterrupt, workers));
+    EXPECT_TRUE(writePeriods(output, first, last, true, lengths, noInterrupt, workers));
   });
   EXPECT_TRUE(workerThreads.empty()) << "the workers were not waited for";
   return written;
@@ -277,7 +284,8 @@ TEST(WritePeriods, WritesOneLinePerDeckSize) {
   for (const TableCase& c : cases) {
     MemoryOutput memory;
     HeldOutput output = openHeldOutput(deviceFor(memory, c.destination));
-    EXPECT_TRUE(writePeriods(output, c.first, c.last, c.withSizes, noInterrupt, oneThread));
+    EXPECT_TRUE(
+        writePeriods(output, c.first, c.last, c.withSizes, lengths, noInterrupt, oneThread));
     writeOutHeld(output);
     EXPECT_EQ(memory.delivered(), c.expected) << c.first << "-" << c.last;
   }
@@ -290,7 +298,7 @@ TEST(WritePeriods, StopsAtAnInterrupt) {
   InterruptFlag interrupt{0};
   memory.interrupt = &interrupt;
   HeldOutput output = openHeldOutput(deviceFor(memory, Destination::file));
-  EXPECT_FALSE(writePeriods(output, 1, DeckCapacity, false, interrupt, oneThread));
+  EXPECT_FALSE(writePeriods(output, 1, DeckCapacity, false, lengths, interrupt, oneThread));
   writeOutHeld(output);
   const std::string written = memory.delivered();
   EXPECT_LT(written.size(), 2 * FileHoldSize);
@@ -299,7 +307,7 @@ TEST(WritePeriods, StopsAtAnInterrupt) {
 
   MemoryOutput untouched;
   HeldOutput already = openHeldOutput(deviceFor(untouched, Destination::file));
-  EXPECT_FALSE(writePeriods(already, 1, 5, true, interrupt, oneThread));
+  EXPECT_FALSE(writePeriods(already, 1, 5, true, lengths, interrupt, oneThread));
   writeOutHeld(already);
   EXPECT_EQ(untouched.delivered(), "");
 }
@@ -333,7 +341,7 @@ TEST(WritePeriods, StopsAtAnInterruptOnSeveralWorkers) {
   InterruptFlag interrupt{0};
   memory.interrupt = &interrupt;
   HeldOutput output = openHeldOutput(deviceFor(memory, Destination::utf8File));
-  EXPECT_FALSE(writePeriods(output, 1, DeckCapacity, true, interrupt, threads<4>()));
+  EXPECT_FALSE(writePeriods(output, 1, DeckCapacity, true, lengths, interrupt, threads<4>()));
   writeOutHeld(output);
   EXPECT_TRUE(workerThreads.empty()) << "the workers were not waited for";
   const std::string written = memory.delivered();
@@ -385,7 +393,7 @@ TEST(WritePeriods, AnInterruptEndsTheWaitForAWorker) {
   given = {.interruptAtFirstWait = &interrupt};
   MemoryOutput memory;
   HeldOutput output = openHeldOutput(deviceFor(memory, Destination::utf8File));
-  EXPECT_FALSE(writePeriods(output, 1, DeckCapacity, true, interrupt, threads<4>()));
+  EXPECT_FALSE(writePeriods(output, 1, DeckCapacity, true, lengths, interrupt, threads<4>()));
   given = {};
   writeOutHeld(output);
   EXPECT_TRUE(interrupted(interrupt)) << "the main thread never waited";
@@ -401,7 +409,7 @@ TEST(WritePeriods, StopsTheWorkersWhenTheOutputFails) {
   memory.room = 100;
   HeldOutput output = openHeldOutput(deviceFor(memory, Destination::utf8File));
   announcements = 0;
-  writePeriods(output, 1, DeckCapacity, true, noInterrupt, threads<4>());
+  writePeriods(output, 1, DeckCapacity, true, lengths, noInterrupt, threads<4>());
   EXPECT_TRUE(output.failed);
   EXPECT_TRUE(workerThreads.empty()) << "the workers were not waited for";
   EXPECT_LT(announcements, 200);

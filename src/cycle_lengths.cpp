@@ -1,0 +1,152 @@
+#include "cycle_lengths.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+
+#include "deck.h"
+
+namespace {
+
+// Positions go to the threads this many at a time from a shared counter: every cycle's lowest
+// position is low, so the walks that go round whole cycles gather at the bottom of the deck, and
+// shared out in contiguous ranges they would all fall to the first thread. A chunk takes about a
+// tenth of a millisecond to walk, so the interrupt, looked at between chunks, is seen at once.
+constexpr std::int32_t PositionsPerChunk = 4096;
+
+// A deck smaller than this is walked on the caller's thread alone: starting threads would cost
+// more than they save (bench/README.md).
+constexpr std::int32_t SharedFrom = 1 << 20;
+
+// The walk's threads keep nothing on their stacks but a few numbers.
+constexpr std::size_t WalkStackBytes = 64 * 1024;
+
+// The walk that every thread takes part in; one at a time.
+struct LengthWalk {
+  std::int32_t m;
+  std::uint64_t* slots;
+  const InterruptFlag* interrupt;
+  std::atomic<std::int64_t> handedOut;  // positions given to a thread so far
+  std::atomic<std::int64_t> walked;     // positions whose walks are finished
+  std::atomic<bool> stopped;            // by the interrupt
+};
+
+constinit LengthWalk walk{};
+
+std::size_t slotOf(std::uint32_t length) {
+  // Fibonacci hashing: the top bits of the product spread lengths that differ little.
+  return static_cast<std::size_t>((std::uint64_t{length} * 0x9E3779B97F4A7C15) >> 47);
+}
+static_assert(CycleLengthSlots == std::size_t{1} << 17, "slotOf gives 17 bits");
+
+// Several threads may find cycles of the same length at once: the first claims an empty slot for
+// it, the others count in the slot it claimed.
+void countCycle(std::uint32_t length) {
+  const std::uint64_t first = std::uint64_t{length} << 32 | 1;
+  for (std::size_t slot = slotOf(length);; slot = (slot + 1) % CycleLengthSlots) {
+    std::atomic_ref<std::uint64_t> entry(walk.slots[slot]);
+    std::uint64_t seen = 0;
+    if (entry.compare_exchange_strong(seen, first, std::memory_order_relaxed)) {
+      return;
+    }
+    if (seen >> 32 == length) {
+      entry.fetch_add(1, std::memory_order_relaxed);
+      return;
+    }
+  }
+}
+
+// Walks from each position of [start, end); false if the interrupt came first. A walk that goes
+// round a long cycle looks at the interrupt now and then on its way.
+bool walkChunk(std::int32_t start, std::int32_t end) {
+  constexpr std::uint32_t StepsBetweenLooks = 1 << 20;
+  const std::int32_t m = walk.m;
+  for (std::int32_t q = start; q < end; ++q) {
+    std::int32_t p = positionAfterTrial(m, q);
+    std::uint32_t length = 1;
+    while (p > q) {
+      p = positionAfterTrial(m, p);
+      ++length;
+      if (length % StepsBetweenLooks == 0 && interrupted(*walk.interrupt)) {
+        return false;
+      }
+    }
+    if (p == q) {
+      countCycle(length);
+    }
+  }
+  return true;
+}
+
+void walkChunks() {
+  while (!walk.stopped.load(std::memory_order_relaxed)) {
+    const std::int64_t start =
+        walk.handedOut.fetch_add(PositionsPerChunk, std::memory_order_relaxed);
+    if (start >= walk.m) {
+      return;
+    }
+    const auto end =
+        static_cast<std::int32_t>(std::min<std::int64_t>(walk.m, start + PositionsPerChunk));
+    if (interrupted(*walk.interrupt) || !walkChunk(static_cast<std::int32_t>(start), end)) {
+      walk.stopped.store(true, std::memory_order_relaxed);
+      return;
+    }
+    walk.walked.fetch_add(end - start, std::memory_order_relaxed);
+  }
+}
+
+// The lengths found move to the front of the table, ascending; the slots they leave are emptied,
+// so that only the front needs emptying before the next walk.
+void sortLengths(CycleLengths& lengths) {
+  std::size_t distinct = 0;
+  for (std::size_t slot = 0; slot < CycleLengthSlots; ++slot) {
+    if (lengths.slots[slot] != 0) {
+      lengths.slots[distinct] = lengths.slots[slot];
+      if (slot != distinct) {
+        lengths.slots[slot] = 0;
+      }
+      ++distinct;
+    }
+  }
+  std::sort(lengths.slots, lengths.slots + distinct);
+  lengths.distinct = distinct;
+}
+
+}  // namespace
+
+bool makeCycleLengths(CycleLengths& lengths) {
+  lengths.slots = static_cast<std::uint64_t*>(std::calloc(CycleLengthSlots, sizeof(std::uint64_t)));
+  lengths.distinct = 0;
+  return lengths.slots != nullptr;
+}
+
+void freeCycleLengths(CycleLengths& lengths) {
+  std::free(lengths.slots);
+  lengths.slots = nullptr;
+}
+
+bool countCycleLengths(CycleLengths& lengths, std::int32_t m, const ThreadServices& workers,
+                       const InterruptFlag& interrupt) {
+  std::fill(lengths.slots, lengths.slots + lengths.distinct, 0);
+  lengths.distinct = 0;
+  walk.m = m;
+  walk.slots = lengths.slots;
+  walk.interrupt = &interrupt;
+  walk.handedOut.store(0, std::memory_order_relaxed);
+  walk.walked.store(0, std::memory_order_relaxed);
+  walk.stopped.store(false, std::memory_order_relaxed);
+  // The caller's thread walks too, beside the workers.
+  const int helpers = m >= SharedFrom ? std::min(workers.available(), MostWorkers) - 1 : 0;
+  const int started = helpers > 0 ? workers.start(helpers, walkChunks, WalkStackBytes) : 0;
+  walkChunks();
+  if (started > 0) {
+    workers.waitForAll();
+  }
+  // Sorted even when cut short, so that the table is left with only its front to empty.
+  sortLengths(lengths);
+  return !walk.stopped.load(std::memory_order_relaxed);
+}
+
+std::int64_t positionsWalked() {
+  return walk.walked.load(std::memory_order_relaxed);
+}
