@@ -54,9 +54,13 @@ std::size_t writeLimbsDecimal(const std::uint32_t* limbs, std::size_t count, cha
   for (std::size_t i = 0; i < length; ++i) {
     digits[i] = top[zeros + i];
   }
-  for (std::size_t i = count - 1; i > 0; --i) {
-    writeLimb(limbs[i - 1], digits + length);
-    length += LimbDigits;
+  writeNineDigitLimbs(limbs, count - 1, digits + length);
+  return length + LimbDigits * (count - 1);
+}
+
+void writeNineDigitLimbs(const std::uint32_t* limbs, std::size_t count, char* digits) {
+  for (std::size_t i = count; i > 0; --i) {
+    writeLimb(limbs[i - 1], digits);
+    digits += LimbDigits;
   }
-  return length;
 }

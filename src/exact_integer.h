@@ -34,6 +34,10 @@ void multiplyLimbs(std::uint32_t* limbs, std::size_t& count, std::size_t capacit
                    std::uint32_t factor);
 std::size_t writeLimbsDecimal(const std::uint32_t* limbs, std::size_t count, char* digits);
 
+// Writes limbs[count - 1] down to limbs[0], nine digits each, leading zeros included: the digits
+// that follow higher limbs, for a number written a few limbs at a time.
+void writeNineDigitLimbs(const std::uint32_t* limbs, std::size_t count, char* digits);
+
 template <std::size_t Limbs>
 void setExactInteger(BaseBillionInteger<Limbs>& number, std::uint32_t value) {
   setLimbs(number.limbs, number.count, value);

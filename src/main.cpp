@@ -46,14 +46,14 @@ int writeAbout(Action action, Language language) {
 // The periods, the cycles and the experiment's decks are written as the dialogue writes its
 // decks, and end as it ends: what is held is written out, interrupted or not, and the status is 1
 // unless every line went out.
-int runAsked(const Options& options, TypedInput& input, HeldOutput& output, CycleLengths& lengths,
+int runAsked(const Options& options, TypedInput& input, HeldOutput& output, WalkMemory& memory,
              const InterruptFlag& interrupt) {
   bool whole = false;
   if (options.action == Action::periods) {
-    whole = writePeriods(output, options.firstDeck, options.lastDeck, options.withSizes, lengths,
+    whole = writePeriods(output, options.firstDeck, options.lastDeck, options.withSizes, memory,
                          interrupt, systemThreadServices());
   } else if (options.action == Action::cycleLengths) {
-    whole = writeCycleLengths(output, options.cycleLengthsDeck, lengths, interrupt,
+    whole = writeCycleLengths(output, options.cycleLengthsDeck, memory, interrupt,
                               systemThreadServices());
   } else if (options.action == Action::cycles) {
     whole = writeCycles(output, options.cyclesDeck, interrupt);
@@ -78,13 +78,13 @@ int runOnStandardStreams(const Options& options, Language language) {
     reportFailure(texts::noRoomForStack, stackError, language);
     return 1;
   }
-  // A deck beyond the deck's capacity has its cycle lengths counted on the heap: asked for before
-  // a byte is read or written, as the stack is.
-  CycleLengths lengths{nullptr, 0};
-  const bool countsLengths = options.action == Action::cycleLengths ||
-                             (options.action == Action::periods && options.lastDeck > DeckCapacity);
-  if (countsLengths && !makeCycleLengths(lengths)) {
-    reportFailure(texts::noMemoryForCycleLengths, {0}, language);
+  // A deck walked without being laid out has its cycle lengths counted on the heap: asked for
+  // before a byte is read or written, as the stack is.
+  WalkMemory memory{{nullptr, 0}, nullptr};
+  const bool walks = options.action == Action::cycleLengths ||
+                     (options.action == Action::periods && options.lastDeck > DeckCapacity);
+  if (walks && !takeWalkMemory(memory)) {
+    reportFailure(texts::noMemoryForTheWalk, {0}, language);
     return 1;
   }
   const InterruptFlag& interrupt = catchInterrupts();
@@ -93,8 +93,8 @@ int runOnStandardStreams(const Options& options, Language language) {
   const Writing writing = options.action == Action::dialogue ? Writing::dialogue : Writing::record;
   HeldOutput output = openStandardOutput(writeError, writing, options.linuxText, language);
   TypedInput input = openTypedInput(standardInput(readError), &output);
-  const int status = runAsked(options, input, output, lengths, interrupt);
-  freeCycleLengths(lengths);
+  const int status = runAsked(options, input, output, memory, interrupt);
+  giveBackWalkMemory(memory);
   if (interrupted(interrupt)) {
     endByInterrupt(interrupt);
   }

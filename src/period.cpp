@@ -291,18 +291,6 @@ constexpr std::array<std::int32_t, FactoringPrimeCount> FactoringPrimes = [] {
   return primes;
 }();
 
-// As for the small decks: the distinct primes of the period add up to at most the deck size, and
-// the first 20,043 primes are all that add up to at most INT32_MAX (tests/period_test.cpp counts
-// them).
-constexpr int MostPrimesInAnyPeriod = 20043;
-
-// The highest power of each prime, kept in order of the primes, so that one is found by halving.
-struct AnyPeriodFactors {
-  std::uint32_t primes[MostPrimesInAnyPeriod];
-  std::uint32_t highestPowers[MostPrimesInAnyPeriod];
-  int primeCount;
-};
-
 void notePower(AnyPeriodFactors& factors, std::uint32_t prime, std::uint32_t power) {
   std::uint32_t* const end = factors.primes + factors.primeCount;
   std::uint32_t* const place = std::lower_bound(factors.primes, end, prime);
@@ -342,8 +330,9 @@ void noteLength(AnyPeriodFactors& factors, std::uint32_t length) {
 
 }  // namespace
 
-void periodOfCycleLengths(const CycleLengths& lengths, LargeExactInteger& period) {
-  AnyPeriodFactors factors;
+void periodOfCycleLengths(const CycleLengths& lengths, AnyPeriod& worked) {
+  AnyPeriodFactors& factors = worked.factors;
+  LargeExactInteger& period = worked.period;
   factors.primeCount = 0;
   for (std::size_t i = 0; i < lengths.distinct; ++i) {
     noteLength(factors, lengthAt(lengths, i));

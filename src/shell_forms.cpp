@@ -1,6 +1,7 @@
 #include "shell_forms.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "card_writer.h"
 #include "cycles.h"
@@ -10,10 +11,9 @@
 
 namespace {
 
-template <std::size_t Limbs>
-void writePeriodLine(HeldOutput& output, std::int32_t m, const BaseBillionInteger<Limbs>& period,
+void writePeriodLine(HeldOutput& output, std::int32_t m, const ExactInteger& period,
                      bool withSizes) {
-  char digits[BaseBillionInteger<Limbs>::Digits];
+  char digits[ExactIntegerDigits];
   const std::string_view decimal(digits, writeDecimal(period, digits));
   if (withSizes) {
     writeText(output, texts::periodTableSize, m);
@@ -70,34 +70,67 @@ bool writeTablePeriods(HeldOutput& output, std::int32_t first, std::int32_t last
   return whole && !output.failed;
 }
 
+// A period of up to 98,249 digits, a few limbs at a time, so that the digits need little stack.
+void writeLargePeriodLine(HeldOutput& output, std::int32_t m, const LargeExactInteger& period,
+                          bool withSizes) {
+  if (withSizes) {
+    writeText(output, texts::periodTableSize, m);
+  }
+  char digits[ExactIntegerDigits];
+  std::size_t below = period.count - 1;
+  hold(output, {digits, writeLimbsDecimal(period.limbs + below, 1, digits)});
+  while (below > 0) {
+    const std::size_t limbs = std::min(below, ExactIntegerLimbs);
+    below -= limbs;
+    writeNineDigitLimbs(period.limbs + below, limbs, digits);
+    hold(output, {digits, 9 * limbs});
+  }
+  writeText(output, texts::lineEnd);
+}
+
 // A deck beyond the table's is worked out one size at a time, each size's walk shared among the
 // workers; the walk looks at the interrupt every few thousand positions.
 bool writeLargePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
-                       CycleLengths& lengths, const InterruptFlag& interrupt,
+                       WalkMemory& memory, const InterruptFlag& interrupt,
                        const ThreadServices& workers) {
-  LargeExactInteger period;
   for (std::int64_t m = first; m <= last && !output.failed; ++m) {
     const auto size = static_cast<std::int32_t>(m);
-    if (!countCycleLengths(lengths, size, workers, interrupt)) {
+    if (!countCycleLengths(memory.lengths, size, workers, interrupt)) {
       return false;
     }
-    periodOfCycleLengths(lengths, period);
-    writePeriodLine(output, size, period, withSizes);
+    periodOfCycleLengths(memory.lengths, *memory.period);
+    writeLargePeriodLine(output, size, memory.period->period, withSizes);
   }
   return !output.failed;
 }
 
 }  // namespace
 
+bool takeWalkMemory(WalkMemory& memory) {
+  memory.period = static_cast<AnyPeriod*>(std::malloc(sizeof(AnyPeriod)));
+  if (memory.period != nullptr && makeCycleLengths(memory.lengths)) {
+    return true;
+  }
+  std::free(memory.period);
+  memory.period = nullptr;
+  return false;
+}
+
+void giveBackWalkMemory(WalkMemory& memory) {
+  freeCycleLengths(memory.lengths);
+  std::free(memory.period);
+  memory.period = nullptr;
+}
+
 bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
-                  CycleLengths& lengths, const InterruptFlag& interrupt,
+                  WalkMemory& memory, const InterruptFlag& interrupt,
                   const ThreadServices& workers) {
   if (first <= DeckCapacity && !writeTablePeriods(output, first, std::min(last, DeckCapacity),
                                                   withSizes, interrupt, workers)) {
     return false;
   }
   return last <= DeckCapacity || writeLargePeriods(output, std::max(first, DeckCapacity + 1), last,
-                                                   withSizes, lengths, interrupt, workers);
+                                                   withSizes, memory, interrupt, workers);
 }
 
 // An interrupt may leave the last line cut short, without its line end, as any tool's output
@@ -113,9 +146,10 @@ bool writeCycles(HeldOutput& output, std::int32_t m, const InterruptFlag& interr
   return !output.failed;
 }
 
-bool writeCycleLengths(HeldOutput& output, std::int32_t m, CycleLengths& lengths,
+bool writeCycleLengths(HeldOutput& output, std::int32_t m, WalkMemory& memory,
                        const InterruptFlag& interrupt, const ThreadServices& workers) {
-  if (!countCycleLengths(lengths, m, workers, interrupt)) {
+  const CycleLengths& lengths = memory.lengths;
+  if (!countCycleLengths(memory.lengths, m, workers, interrupt)) {
     return false;
   }
   for (std::size_t i = 0; i < lengths.distinct && !output.failed; ++i) {

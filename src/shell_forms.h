@@ -5,17 +5,29 @@
 #include "cycle_lengths.h"
 #include "held_output.h"
 #include "interrupt.h"
+#include "period.h"
 #include "workers.h"
+
+// What the forms that walk a deck's cycles without laying the deck out work in: the count of the
+// cycle lengths and the period made from them, 1.2 MB from the heap.
+struct WalkMemory {
+  CycleLengths lengths;
+  AnyPeriod* period;
+};
+
+// Takes it before the run begins; false, with nothing taken, where the system gives no memory.
+bool takeWalkMemory(WalkMemory& memory);
+void giveBackWalkMemory(WalkMemory& memory);
 
 // Writes the period of the trial on each deck size from `first` to `last` (1 <= first <= last <=
 // INT32_MAX), one line each: the period alone when `withSizes` is false, else the size, a space
 // and the period. The periods of up to DeckCapacity cards are worked out on as many of the
 // workers as the range gives work to, each size on one; a larger size's cycles are walked on all
-// of them, one size after another, and counted in `lengths` (needed only then). The workers are
+// of them, one size after another, in `memory` (needed only then). The workers are
 // all gone by the time it returns. False when the interrupt came or the output failed before the
 // last line.
 bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
-                  CycleLengths& lengths, const InterruptFlag& interrupt,
+                  WalkMemory& memory, const InterruptFlag& interrupt,
                   const ThreadServices& workers);
 
 // Writes the cycles of the trial on m cards (1 <= m <= DeckCapacity), one line each: the
@@ -26,7 +38,7 @@ bool writeCycles(HeldOutput& output, std::int32_t m, const InterruptFlag& interr
 
 // Writes how many cycles of each length the trial on m cards has (1 <= m <= INT32_MAX), one line
 // for each length, ascending: the length, a space and the count. The cycles are walked on the
-// workers and counted in `lengths`. False when the interrupt came or the output failed before the
+// workers and counted in `memory`. False when the interrupt came or the output failed before the
 // last line.
-bool writeCycleLengths(HeldOutput& output, std::int32_t m, CycleLengths& lengths,
+bool writeCycleLengths(HeldOutput& output, std::int32_t m, WalkMemory& memory,
                        const InterruptFlag& interrupt, const ThreadServices& workers);

@@ -181,9 +181,9 @@ inline constexpr Wording cannotClose{"cannot close standard output", "標準出�
 inline constexpr Wording cannotReserveStack{
     "cannot raise the stack limit to the 1 MB the deck needs",
     "カードの山に必要な 1 MB までスタックの上限を引き上げられません"};
-inline constexpr Wording noMemoryForCycleLengths{
-    "cannot allocate the 1 MB that the count of the cycle lengths needs",
-    "巡回の長さを数えるのに必要な 1 MB のメモリを確保できません"};
+inline constexpr Wording noMemoryForTheWalk{
+    "cannot allocate the 1.2 MB of memory that the walk round the cycles needs",
+    "巡回をたどるのに必要な 1.2 MB のメモリを確保できません"};
 inline constexpr Wording noRoomForStack{
     "no room in the address space for the 1 MB of stack the deck needs",
     "アドレス空間に、カードの山に必要な 1 MB のスタックの余地がありません"};
