@@ -341,14 +341,16 @@ TEST(CycleLengths, WriteOneLinePerLengthInNativeLines) {
     std::string written;
   } cases[] = {
       {{"--cycle-lengths", "52"}, "1 2\n6 1\n10 1\n34 1\n"},
-      {{"--utf8", "--cycle-lengths=5"}, "1 2\n3 1\n"},
+      {{"--utf8", "--cycle-lengths=5"}, "5 1\n"},
       {{"--cycle-lengths", "1048576"},
        "1 2\n2 15\n3 15\n4 360\n5 42\n6 3426\n7 30\n8 14535\n9 5\n10 29373\n12 29372\n"
        "14 14520\n16 3384\n18 330\n20 10\n"},
       {{"--period", "1048576"}, "5040\n"},
       {{"--period", "3000017"}, "11856576201828765915004791686944100507530091520\n"},
       {{"--period", "99999-100001"},
-       "99999 799980000\n100000 6503505234421178535698942715648767551878577\n100001 18518532\n"},
+       "99999 799980000\n"
+       "100000 65035052344211785356989427156487675518785777970024336235824695718768000\n"
+       "100001 18518532\n"},
   };
   for (const auto& c : cases) {
     const Finished finished = runToTheEnd({.arguments = c.arguments});
