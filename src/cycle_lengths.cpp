@@ -56,23 +56,86 @@ void countCycle(std::uint32_t length) {
   }
 }
 
-// Walks from each position of [start, end); false if the interrupt came first. A walk that goes
-// round a long cycle looks at the interrupt now and then on its way.
-bool walkChunk(std::int32_t start, std::int32_t end) {
-  constexpr std::uint32_t StepsBetweenLooks = 1 << 20;
+constexpr std::uint32_t StepsBetweenLooks = 1 << 20;
+
+// Walks on from `p`, `length` steps from `q`, until the walk meets q or a lower position, and
+// counts the cycle if it came back to q; false if the interrupt came first. A walk that goes round
+// a long cycle looks at the interrupt now and then on its way.
+bool walkOn(std::int32_t q, std::int32_t p, std::uint32_t length) {
   const std::int32_t m = walk.m;
-  for (std::int32_t q = start; q < end; ++q) {
-    std::int32_t p = positionAfterTrial(m, q);
-    std::uint32_t length = 1;
-    while (p > q) {
-      p = positionAfterTrial(m, p);
-      ++length;
-      if (length % StepsBetweenLooks == 0 && interrupted(*walk.interrupt)) {
+  while (p > q) {
+    p = positionAfterTrial(m, p);
+    ++length;
+    if (length % StepsBetweenLooks == 0 && interrupted(*walk.interrupt)) {
+      return false;
+    }
+  }
+  if (p == q) {
+    countCycle(length);
+  }
+  return true;
+}
+
+// Each step waits for the one before, a few cycles of arithmetic, so several walks go at once, in
+// lanes, and the processor overlaps their steps.
+constexpr int Lanes = 4;
+
+// Walks from each position of [start, end); false if the interrupt came first. The lanes step
+// together while every one of their walks goes on; a lane whose walk ends takes the next position,
+// and once none is left the lanes' walks are finished one by one.
+bool walkChunk(std::int32_t start, std::int32_t end) {
+  const std::int32_t m = walk.m;
+  std::int32_t from[Lanes];
+  std::int32_t at[Lanes];
+  std::uint32_t length[Lanes];
+  int lanes = 0;
+  std::int32_t next = start;
+  for (; lanes < Lanes && next < end; ++lanes, ++next) {
+    from[lanes] = next;
+    at[lanes] = positionAfterTrial(m, next);
+    length[lanes] = 1;
+  }
+  while (lanes == Lanes) {
+    std::uint32_t steps = 0;
+    for (;;) {
+      bool allGoOn = true;
+      for (int lane = 0; lane < Lanes; ++lane) {
+        allGoOn &= at[lane] > from[lane];
+      }
+      if (!allGoOn) {
+        break;
+      }
+      for (int lane = 0; lane < Lanes; ++lane) {
+        at[lane] = positionAfterTrial(m, at[lane]);
+      }
+      if (++steps % StepsBetweenLooks == 0 && interrupted(*walk.interrupt)) {
         return false;
       }
     }
-    if (p == q) {
-      countCycle(length);
+    for (int lane = Lanes - 1; lane >= 0; --lane) {
+      length[lane] += steps;
+      if (at[lane] > from[lane]) {
+        continue;
+      }
+      if (at[lane] == from[lane]) {
+        countCycle(length[lane]);
+      }
+      if (next < end) {
+        from[lane] = next;
+        at[lane] = positionAfterTrial(m, next);
+        length[lane] = 1;
+        ++next;
+      } else {
+        --lanes;
+        from[lane] = from[lanes];
+        at[lane] = at[lanes];
+        length[lane] = length[lanes];
+      }
+    }
+  }
+  for (int lane = 0; lane < lanes; ++lane) {
+    if (!walkOn(from[lane], at[lane], length[lane])) {
+      return false;
     }
   }
   return true;
