@@ -14,8 +14,8 @@ namespace {
 // tenth of a millisecond to walk, so the interrupt, looked at between chunks, is seen at once.
 constexpr std::int32_t PositionsPerChunk = 4096;
 
-// A deck smaller than this is walked on the caller's thread alone: starting threads would cost
-// more than they save (bench/README.md).
+// A deck smaller than this is walked on the caller's thread alone, in a few milliseconds at most,
+// of which starting and ending a thread for each processor would take a good part.
 constexpr std::int32_t SharedFrom = 1 << 20;
 
 // The walk's threads keep nothing on their stacks but a few numbers.
