@@ -199,7 +199,7 @@ bool countCycleLengths(CycleLengths& lengths, std::int32_t m, const ThreadServic
   walk.walked.store(0, std::memory_order_relaxed);
   walk.stopped.store(false, std::memory_order_relaxed);
   // The caller's thread walks too, beside the workers.
-  const int helpers = m >= SharedFrom ? std::min(workers.available(), MostWorkers) - 1 : 0;
+  const int helpers = m >= SharedFrom ? std::min(workers.available(), int{MostWorkers}) - 1 : 0;
   const int started = helpers > 0 ? workers.start(helpers, walkChunks, WalkStackBytes) : 0;
   walkChunks();
   if (started > 0) {
