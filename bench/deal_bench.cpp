@@ -349,9 +349,10 @@ constexpr ThreadServices oneThread{oneProcessor, nullptr, nullptr, nullptr, null
 
 // The whole table, sizes and periods, into a device that discards it.
 void BM_PeriodTable(benchmark::State& state) {
+  WalkMemory memory{};  // no size beyond the deck's, so none is walked
   for (auto _ : state) {
     HeldOutput output = openHeldOutput(discardingFile);
-    writePeriods(output, 1, DeckCapacity, true, noInterrupt, oneThread);
+    writePeriods(output, 1, DeckCapacity, true, memory, noInterrupt, oneThread);
     writeOutHeld(output);
   }
 }

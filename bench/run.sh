@@ -194,6 +194,10 @@ period_kib=$(peak_kib "$deal" --period 100000 </dev/null)
 printf '%-34s %6s KiB %6s KiB %10s %7.3f\n' "peak memory, m=100000" "$cycles_kib" "$period_kib" "-" \
   "$(ratio "$cycles_kib" "$period_kib")"
 
+# The period of large decks on 1, 2, 4 and 8 processors against the plain layout walk.
+printf '\n'
+ROUNDS=$rounds "$(dirname "$0")/walk.sh" "$build"
+
 # At a terminal: from the answers to the next prompt, with a reader that drains the pseudo-
 # terminal as fast as it fills; deal-under against the plain version (whose C library buffers a
 # terminal by lines) and the floor (the same bytes written in pieces of the gathered size).

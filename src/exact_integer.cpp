@@ -1,5 +1,7 @@
 #include "exact_integer.h"
 
+#include <cstdlib>
+
 namespace {
 
 constexpr std::uint32_t LimbBase = 1000000000;
@@ -15,33 +17,35 @@ void writeLimb(std::uint32_t limb, char* digits) {
 
 }  // namespace
 
-ExactInteger exactInteger(std::uint32_t value) {
-  ExactInteger number{};
-  number.limbs[0] = value % LimbBase;
-  number.limbs[1] = value / LimbBase;
-  number.count = number.limbs[1] == 0 ? 1 : 2;
-  return number;
+void setLimbs(std::uint32_t* limbs, std::size_t& count, std::uint32_t value) {
+  limbs[0] = value % LimbBase;
+  limbs[1] = value / LimbBase;
+  count = limbs[1] == 0 ? 1 : 2;
 }
 
-void multiply(ExactInteger& number, std::uint32_t factor) {
+void multiplyLimbs(std::uint32_t* limbs, std::size_t& count, std::size_t capacity,
+                   std::uint32_t factor) {
   // A limb times a 32-bit factor, plus a carry below 2^32, stays below 2^64.
   std::uint64_t carry = 0;
-  for (std::size_t i = 0; i < number.count; ++i) {
-    const std::uint64_t product = std::uint64_t{number.limbs[i]} * factor + carry;
-    number.limbs[i] = static_cast<std::uint32_t>(product % LimbBase);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint64_t product = std::uint64_t{limbs[i]} * factor + carry;
+    limbs[i] = static_cast<std::uint32_t>(product % LimbBase);
     carry = product / LimbBase;
   }
-  for (; carry != 0 && number.count < ExactIntegerLimbs; carry /= LimbBase) {
-    number.limbs[number.count++] = static_cast<std::uint32_t>(carry % LimbBase);
+  for (; carry != 0; carry /= LimbBase) {
+    if (count == capacity) {
+      std::abort();
+    }
+    limbs[count++] = static_cast<std::uint32_t>(carry % LimbBase);
   }
-  while (number.count > 1 && number.limbs[number.count - 1] == 0) {
-    --number.count;
+  while (count > 1 && limbs[count - 1] == 0) {
+    --count;
   }
 }
 
-std::size_t writeDecimal(const ExactInteger& number, char* digits) {
+std::size_t writeLimbsDecimal(const std::uint32_t* limbs, std::size_t count, char* digits) {
   char top[LimbDigits];
-  writeLimb(number.limbs[number.count - 1], top);
+  writeLimb(limbs[count - 1], top);
   std::size_t zeros = 0;
   while (zeros + 1 < LimbDigits && top[zeros] == '0') {
     ++zeros;
@@ -50,9 +54,13 @@ std::size_t writeDecimal(const ExactInteger& number, char* digits) {
   for (std::size_t i = 0; i < length; ++i) {
     digits[i] = top[zeros + i];
   }
-  for (std::size_t i = number.count - 1; i > 0; --i) {
-    writeLimb(number.limbs[i - 1], digits + length);
-    length += LimbDigits;
+  writeNineDigitLimbs(limbs, count - 1, digits + length);
+  return length + LimbDigits * (count - 1);
+}
+
+void writeNineDigitLimbs(const std::uint32_t* limbs, std::size_t count, char* digits) {
+  for (std::size_t i = count; i > 0; --i) {
+    writeLimb(limbs[i - 1], digits);
+    digits += LimbDigits;
   }
-  return length;
 }

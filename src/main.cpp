@@ -1,5 +1,6 @@
 #include <chrono>
 
+#include "deck.h"
 #include "dialogue.h"
 #include "options.h"
 #include "platform.h"
@@ -62,12 +63,15 @@ ProgressScreen progressScreen(Language language) {
 // The periods, the cycles and the experiment's decks are written as the dialogue writes its
 // decks, and end as it ends: what is held is written out, interrupted or not, and the status is 1
 // unless every line went out.
-int runAsked(const Options& options, TypedInput& input, HeldOutput& output,
+int runAsked(const Options& options, TypedInput& input, HeldOutput& output, WalkMemory& memory,
              const InterruptFlag& interrupt, const ProgressWatch& watch) {
   bool whole = false;
   if (options.action == Action::periods) {
-    whole = writePeriods(output, options.firstDeck, options.lastDeck, options.withSizes, interrupt,
-                         systemThreadServices(), watch);
+    whole = writePeriods(output, options.firstDeck, options.lastDeck, options.withSizes, memory,
+                         interrupt, systemThreadServices(), watch);
+  } else if (options.action == Action::cycleLengths) {
+    whole = writeCycleLengths(output, options.cycleLengthsDeck, memory, interrupt,
+                              systemThreadServices());
   } else if (options.action == Action::cycles) {
     whole = writeCycles(output, options.cyclesDeck, interrupt);
   } else if (options.action == Action::experiment) {
@@ -91,6 +95,15 @@ int runOnStandardStreams(const Options& options, Language language) {
     reportFailure(texts::noRoomForStack, stackError, language);
     return 1;
   }
+  // A deck walked without being laid out has its cycle lengths counted on the heap: asked for
+  // before a byte is read or written, as the stack is.
+  WalkMemory memory{{nullptr, 0}, nullptr};
+  const bool walks = options.action == Action::cycleLengths ||
+                     (options.action == Action::periods && options.lastDeck > DeckCapacity);
+  if (walks && !takeWalkMemory(memory)) {
+    reportFailure(texts::noMemoryForTheWalk, {0}, language);
+    return 1;
+  }
   const InterruptFlag& interrupt = catchInterrupts();
   SystemError readError{0};
   SystemError writeError{0};
@@ -103,7 +116,8 @@ int runOnStandardStreams(const Options& options, Language language) {
   const bool watched =
       options.action != Action::dialogue && screen.device.isTerminal && !output.device.isTerminal;
   const int status =
-      runAsked(options, input, output, interrupt, {watched ? &screen : nullptr, language});
+      runAsked(options, input, output, memory, interrupt, {watched ? &screen : nullptr, language});
+  giveBackWalkMemory(memory);
   if (interrupted(interrupt)) {
     endByInterrupt(interrupt);
   }

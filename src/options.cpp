@@ -23,6 +23,7 @@ void askForLinuxText(Options& options, std::string_view) {
 
 void askForPeriods(Options& options, std::string_view value);
 void askForCycles(Options& options, std::string_view value);
+void askForCycleLengths(Options& options, std::string_view value);
 
 // Each option once: how it is written, what it takes, what --help says of it, what it does.
 struct Option {
@@ -64,11 +65,11 @@ constexpr Option Table[] = {
      "",
      "M[-N]",
      {"print how many trials bring a deck of M cards back\n"
-      "to its starting order (M from 1 to 100000), then\n"
-      "exit; for a range M-N, every deck size from M to N,\n"
-      "one line each: the size, a space and its period",
+      "to its starting order (M from 1 to 2147483647),\n"
+      "then exit; for a range M-N, every deck size from M\n"
+      "to N, one line each: the size, a space and its period",
       "M 枚の山が元の順に戻るまでの試行回数を表示して\n"
-      "終了する (M は 1 から 100000)。範囲 M-N なら、\n"
+      "終了する (M は 1 から 2147483647)。範囲 M-N なら、\n"
       "M から N までの各枚数について 1 行ずつ、枚数、\n"
       "空白、その周期を表示する"},
      askForPeriods},
@@ -84,22 +85,34 @@ constexpr Option Table[] = {
       "(M は 1 から 100000)。1 行に 1 つずつ、1 枚のカードが\n"
       "試行ごとに通る位置を、一番上を 1 として書く"},
      askForCycles},
+    {"cycle-lengths",
+     0,
+     "",
+     "M",
+     {"print how many cycles of each length the trial on M\n"
+      "cards has (M from 1 to 2147483647), one line for\n"
+      "each length, shortest first: the length, a space\n"
+      "and the count; then exit",
+      "M 枚での試行のサイクルを長さごとに数えて表示して\n"
+      "終了する (M は 1 から 2147483647)。短い順に 1 行に\n"
+      "1 つずつ、長さ、空白、その長さのサイクルの数を書く"},
+     askForCycleLengths},
 };
 
-constexpr bool firstLettersDiffer() {
-  for (auto one = std::begin(Table); one != std::end(Table); ++one) {
-    for (auto other = one + 1; other != std::end(Table); ++other) {
-      if (one->name[0] == other->name[0]) {
-        return false;
-      }
+constexpr bool noThreeBeginAlike() {
+  for (const Option& option : Table) {
+    const auto alike = std::count_if(std::begin(Table), std::end(Table), [&](const Option& other) {
+      return other.name[0] == option.name[0];
+    });
+    if (alike > 2) {
+      return false;
     }
   }
   return true;
 }
 
-// Then any beginning of a name abbreviates exactly one option, and GNU's check for ambiguous
-// abbreviations is not needed.
-static_assert(firstLettersDiffer(), "two long options begin alike: refuse ambiguous abbreviations");
+// Then an abbreviation that fits several options fits two, and their refusal names both.
+static_assert(noThreeBeginAlike(), "three long options begin alike: ambiguousOption names two");
 
 // Parts of an argument. (std::string_view::substr would do, but for the exception it is
 // declared to throw, which brings the whole C++ library into a program that needs none of it.)
@@ -112,11 +125,22 @@ std::string_view after(std::string_view text, std::size_t start) {
   return {text.data() + start, text.size() - start};
 }
 
-const Option* findLongOption(std::string_view name) {
-  const auto found = std::find_if(std::begin(Table), std::end(Table), [name](const Option& option) {
-    return !name.empty() && option.name.starts_with(name);
-  });
-  return found == std::end(Table) ? nullptr : found;
+// The option a long name asks for, as GNU's getopt_long finds it: the one of that exact name, or
+// else the one that the name begins, if only one does; `other` is then a second that it begins,
+// which makes the name ambiguous.
+const Option* findLongOption(std::string_view name, const Option*& other) {
+  other = nullptr;
+  const Option* found = nullptr;
+  for (const Option& option : Table) {
+    if (option.name == name) {
+      other = nullptr;
+      return &option;
+    }
+    if (!name.empty() && option.name.starts_with(name)) {
+      (found == nullptr ? found : other) = &option;
+    }
+  }
+  return found;
 }
 
 // A whole argument that asks for an option in another system's way.
@@ -170,14 +194,19 @@ bool readDeckSize(std::string_view written, std::int32_t& size) {
 
 static_assert(DeckCapacity == 100000, "the refusals of deck sizes name the largest deck");
 
-// "M" or "M-N" with 1 <= M <= N <= DeckCapacity.
+// A deck size for the forms that walk the cycles without a deck: any that a count holds.
+bool readWalkedDeckSize(std::string_view written, std::int32_t& size) {
+  return readCount(written, 1, INT32_MAX, size);
+}
+
+// "M" or "M-N" with 1 <= M <= N <= INT32_MAX.
 void askForPeriods(Options& options, std::string_view value) {
   const std::size_t dash = value.find('-');
   const bool range = dash != std::string_view::npos;
   std::int32_t first = 0;
   std::int32_t last = 0;
-  if (!readDeckSize(before(value, dash), first) ||
-      (range && !readDeckSize(after(value, dash + 1), last))) {
+  if (!readWalkedDeckSize(before(value, dash), first) ||
+      (range && !readWalkedDeckSize(after(value, dash + 1), last))) {
     refuse(options, texts::invalidDeckSize, value);
     return;
   }
@@ -202,16 +231,34 @@ void askForCycles(Options& options, std::string_view value) {
   options.cyclesDeck = size;
 }
 
+// "M" alone, as for the cycles.
+void askForCycleLengths(Options& options, std::string_view value) {
+  std::int32_t size = 0;
+  if (!readWalkedDeckSize(value, size)) {
+    refuse(options, texts::invalidCycleLengthsDeckSize, value);
+    return;
+  }
+  options.action = Action::cycleLengths;
+  options.cycleLengthsDeck = size;
+}
+
 // "--name", "--name=value" or "--name" followed by its value. Returns how many of the arguments
 // after this one it took as its value.
 int readLongOption(Options& options, std::string_view argument, int following,
                    const char* const* next) {
   const std::string_view written = after(argument, 2);
   const std::size_t equals = written.find('=');
-  const Option* option = findLongOption(before(written, equals));
+  const Option* other = nullptr;
+  const Option* option = findLongOption(before(written, equals), other);
   const bool takesValue = option != nullptr && !option->argument.empty();
   if (option == nullptr) {
     refuse(options, texts::unrecognizedOption, argument);
+  } else if (other != nullptr) {
+    options.action = Action::refuse;
+    options.refusal = {
+        &texts::ambiguousOption,
+        {before(argument, equals == std::string_view::npos ? argument.size() : 2 + equals),
+         option->name, other->name}};
   } else if (equals != std::string_view::npos) {
     if (takesValue) {
       option->take(options, after(written, equals + 1));
@@ -253,9 +300,13 @@ void noteAsking(Options& options, Action askedBefore, std::string_view writtenAs
   }
 }
 
+// The periods, the cycles and their lengths: each a whole run, asked for by an option.
+bool asksForRun(Action action) {
+  return action == Action::periods || action == Action::cycles || action == Action::cycleLengths;
+}
+
 bool stillReading(const Options& options) {
-  return options.action == Action::dialogue || options.action == Action::periods ||
-         options.action == Action::cycles;
+  return options.action == Action::dialogue || asksForRun(options.action);
 }
 
 // The arguments that are not options: as many as a command line's form takes, and one more to
@@ -281,7 +332,7 @@ constexpr Wording OperandsUsage{
 // "M N" asks for the experiment: M cards, N trials. The periods and the cycles take no operand,
 // and two of the three asked for at once are refused, naming both.
 void readOperands(Options& options, const Operands& operands) {
-  const bool optionAsked = options.action == Action::periods || options.action == Action::cycles;
+  const bool optionAsked = asksForRun(options.action);
   if (!options.alsoAskedBy.empty()) {
     options.action = Action::refuse;
     options.refusal = {&texts::cannotCombine, {options.askedBy, options.alsoAskedBy}};
@@ -309,7 +360,7 @@ void readOperands(Options& options, const Operands& operands) {
 }  // namespace
 
 Options readOptions(int count, const char* const* arguments) {
-  Options options{Action::dialogue, false, 0, 0, false, 0, {}, {}, 0, 0, {}};
+  Options options{Action::dialogue, false, 0, 0, false, 0, 0, {}, {}, 0, 0, {}};
   Operands operands{{}, 0};
   bool optionsEnded = false;
   for (int i = 1; i < count && stillReading(options); ++i) {
@@ -327,8 +378,7 @@ Options readOptions(int count, const char* const* arguments) {
     } else {
       readShortOptions(options, argument);
     }
-    if (options.action != asked &&
-        (options.action == Action::periods || options.action == Action::cycles)) {
+    if (options.action != asked && asksForRun(options.action)) {
       noteAsking(options, asked, before(argument, argument.find('=')));
     }
   }
@@ -366,26 +416,19 @@ constexpr void forEachName(const Option& option, Add add) {
   }
 }
 
-constexpr bool namesFitTheirColumn() {
-  for (const Option& option : Table) {
-    std::size_t length = 0;
-    forEachName(option, [&length](std::string_view piece) { length += piece.size(); });
-    if (length >= NamesColumn) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// At least one space stands between an option's names and its help.
-static_assert(namesFitTheirColumn(), "an option's names are too long for the help's column");
-
+// At least one space stands between an option's names and its help; names too long for their
+// column stand on a line of their own, and the help begins on the next, in the column, as GNU's
+// tools write them.
 void writeOptionHelp(HeldOutput& output, const Option& option, Language language) {
   std::size_t length = 0;
   forEachName(option, [&](std::string_view piece) {
     hold(output, piece);
     length += piece.size();
   });
+  if (length >= NamesColumn) {
+    hold(output, "\n");
+    length = 0;
+  }
   hold(output, before(FollowingLines, NamesColumn - length));
   std::string_view lines = option.help.in(language);
   for (std::size_t end; (end = lines.find('\n')) != std::string_view::npos;) {

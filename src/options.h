@@ -8,7 +8,7 @@
 #include "texts.h"
 
 // What the command line asks the program to do.
-enum class Action { dialogue, help, version, periods, cycles, experiment, refuse };
+enum class Action { dialogue, help, version, periods, cycles, cycleLengths, experiment, refuse };
 
 // Why the command line was refused: the words, and the arguments or options' names they quote.
 struct Refusal {
@@ -24,9 +24,11 @@ struct Options {
   std::int32_t firstDeck;
   std::int32_t lastDeck;
   bool withSizes;
-  std::int32_t cyclesDeck;  // the deck size whose cycles are written
-  // The option that asked for the periods or the cycles, as it was written, and the first that
-  // asked for the other after it: the two are named when the command line is refused for it.
+  std::int32_t cyclesDeck;        // the deck size whose cycles are written
+  std::int32_t cycleLengthsDeck;  // the deck size whose cycle lengths are written
+  // The option that asked for the periods, the cycles or their lengths, as it was written, and the
+  // first that asked for another after it: the two are named when the command line is refused for
+  // it.
   std::string_view askedBy;
   std::string_view alsoAskedBy;
   // The experiment's number of cards and of trials, given on the command line as "M N".
@@ -41,9 +43,9 @@ struct Options {
 // answers help and the version, and refuses an unknown option or a value an option cannot take,
 // as soon as it meets them, so of these the first wins and nothing after it is looked at. The
 // arguments that are not options are read once all options are: two of them ask for the
-// experiment, any other number of them is refused. The periods, the cycles and the experiment
-// are each a whole run: two of them asked for at once are refused, once every option is read, so
-// that help and the version win wherever they stand.
+// experiment, any other number of them is refused. The periods, the cycles, their lengths and the
+// experiment are each a whole run: two of them asked for at once are refused, once every option is
+// read, so that help and the version win wherever they stand.
 Options readOptions(int count, const char* const* arguments);
 
 // The help, its list of options written from the options themselves.

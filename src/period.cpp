@@ -1,5 +1,6 @@
 #include "period.h"
 
+#include <algorithm>
 #include <array>
 
 #include "cycle_walk.h"
@@ -248,4 +249,103 @@ ExactInteger trialPeriod(std::int32_t m) {
   startFactors(factors, m);
   walkCycles(deck, m, factors);
   return productOfPowers(factors);
+}
+
+// ---- The period of any deck, from its cycle lengths
+
+namespace {
+
+// Every length is at most INT32_MAX, so trial division by the primes whose square is within it
+// leaves a prime or 1.
+constexpr std::int32_t LargestFactoringPrime = 46340;
+static_assert(std::int64_t{LargestFactoringPrime + 1} * (LargestFactoringPrime + 1) > INT32_MAX);
+
+// Sieved rather than tried one by one, which would take the compiler much longer.
+constexpr std::array<bool, LargestFactoringPrime + 1> Composite = [] {
+  std::array<bool, LargestFactoringPrime + 1> composite{};
+  for (std::int32_t p = 2; p * p <= LargestFactoringPrime; ++p) {
+    for (std::int32_t multiple = p * p; !composite[p] && multiple <= LargestFactoringPrime;
+         multiple += p) {
+      composite[multiple] = true;
+    }
+  }
+  return composite;
+}();
+
+constexpr int FactoringPrimeCount = [] {
+  int count = 0;
+  for (std::int32_t n = 2; n <= LargestFactoringPrime; ++n) {
+    count += Composite[n] ? 0 : 1;
+  }
+  return count;
+}();
+
+constexpr std::array<std::int32_t, FactoringPrimeCount> FactoringPrimes = [] {
+  std::array<std::int32_t, FactoringPrimeCount> primes{};
+  int count = 0;
+  for (std::int32_t n = 2; n <= LargestFactoringPrime; ++n) {
+    if (!Composite[n]) {
+      primes[count++] = n;
+    }
+  }
+  return primes;
+}();
+
+void notePower(AnyPeriodFactors& factors, std::uint32_t prime, std::uint32_t power) {
+  std::uint32_t* const end = factors.primes + factors.primeCount;
+  std::uint32_t* const place = std::lower_bound(factors.primes, end, prime);
+  const auto at = static_cast<int>(place - factors.primes);
+  if (place != end && *place == prime) {
+    factors.highestPowers[at] = std::max(factors.highestPowers[at], power);
+    return;
+  }
+  std::copy_backward(place, end, end + 1);
+  std::copy_backward(factors.highestPowers + at, factors.highestPowers + factors.primeCount,
+                     factors.highestPowers + factors.primeCount + 1);
+  *place = prime;
+  factors.highestPowers[at] = power;
+  ++factors.primeCount;
+}
+
+void noteLength(AnyPeriodFactors& factors, std::uint32_t length) {
+  for (const std::int32_t divisor : FactoringPrimes) {
+    const auto prime = static_cast<std::uint32_t>(divisor);
+    if (prime * prime > length) {
+      break;
+    }
+    if (length % prime != 0) {
+      continue;
+    }
+    std::uint32_t power = 1;
+    do {
+      length /= prime;
+      power *= prime;
+    } while (length % prime == 0);
+    notePower(factors, prime, power);
+  }
+  if (length > 1) {
+    notePower(factors, length, length);
+  }
+}
+
+}  // namespace
+
+void periodOfCycleLengths(const CycleLengths& lengths, AnyPeriod& worked) {
+  AnyPeriodFactors& factors = worked.factors;
+  LargeExactInteger& period = worked.period;
+  factors.primeCount = 0;
+  for (std::size_t i = 0; i < lengths.distinct; ++i) {
+    noteLength(factors, lengthAt(lengths, i));
+  }
+  setExactInteger(period, 1);
+  std::uint64_t factor = 1;
+  for (int i = 0; i < factors.primeCount; ++i) {
+    const std::uint64_t power = factors.highestPowers[i];
+    if (factor * power > UINT32_MAX) {
+      multiply(period, static_cast<std::uint32_t>(factor));
+      factor = 1;
+    }
+    factor *= power;
+  }
+  multiply(period, static_cast<std::uint32_t>(factor));
 }

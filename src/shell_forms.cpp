@@ -1,5 +1,8 @@
 #include "shell_forms.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "card_writer.h"
 #include "cycles.h"
 #include "period.h"
@@ -46,12 +49,14 @@ bool writeCycleLine(HeldOutput& output, TrialCycles& cycles, const InterruptFlag
 
 }  // namespace
 
-bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
-                  const InterruptFlag& interrupt, const ThreadServices& workers,
-                  const ProgressWatch& watch) {
-  // One size takes well under a millisecond, even the largest (bench/README.md), so a look
-  // before each stops a table at once. A failed output ends it too: the rest would be work for
-  // nothing, and the caller sees the failure. Either way the workers take no more sizes.
+namespace {
+
+// One size takes well under a millisecond, even the largest (bench/README.md), so a look
+// before each stops a table at once. A failed output ends it too: the rest would be work for
+// nothing, and the caller sees the failure. Either way the workers take no more sizes.
+bool writeTablePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
+                       const InterruptFlag& interrupt, const ThreadServices& workers,
+                       const ProgressWatch& watch) {
   startPeriodTable(first, last, workers, interrupt);
   // A size's work grows with the size, so the table's grows with the square of its last.
   const std::uint64_t sizes = static_cast<std::uint64_t>(last - first) + 1;
@@ -74,6 +79,69 @@ bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, boo
   return whole && !output.failed;
 }
 
+// A period of up to 98,249 digits, a few limbs at a time, so that the digits need little stack.
+void writeLargePeriodLine(HeldOutput& output, std::int32_t m, const LargeExactInteger& period,
+                          bool withSizes) {
+  if (withSizes) {
+    writeText(output, texts::periodTableSize, m);
+  }
+  char digits[ExactIntegerDigits];
+  std::size_t below = period.count - 1;
+  hold(output, {digits, writeLimbsDecimal(period.limbs + below, 1, digits)});
+  while (below > 0) {
+    const std::size_t limbs = std::min(below, ExactIntegerLimbs);
+    below -= limbs;
+    writeNineDigitLimbs(period.limbs + below, limbs, digits);
+    hold(output, {digits, 9 * limbs});
+  }
+  writeText(output, texts::lineEnd);
+}
+
+// A deck beyond the table's is worked out one size at a time, each size's walk shared among the
+// workers; the walk looks at the interrupt every few thousand positions.
+bool writeLargePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
+                       WalkMemory& memory, const InterruptFlag& interrupt,
+                       const ThreadServices& workers) {
+  for (std::int64_t m = first; m <= last && !output.failed; ++m) {
+    const auto size = static_cast<std::int32_t>(m);
+    if (!countCycleLengths(memory.lengths, size, workers, interrupt)) {
+      return false;
+    }
+    periodOfCycleLengths(memory.lengths, *memory.period);
+    writeLargePeriodLine(output, size, memory.period->period, withSizes);
+  }
+  return !output.failed;
+}
+
+}  // namespace
+
+bool takeWalkMemory(WalkMemory& memory) {
+  memory.period = static_cast<AnyPeriod*>(std::malloc(sizeof(AnyPeriod)));
+  if (memory.period != nullptr && makeCycleLengths(memory.lengths)) {
+    return true;
+  }
+  std::free(memory.period);
+  memory.period = nullptr;
+  return false;
+}
+
+void giveBackWalkMemory(WalkMemory& memory) {
+  freeCycleLengths(memory.lengths);
+  std::free(memory.period);
+  memory.period = nullptr;
+}
+
+bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
+                  WalkMemory& memory, const InterruptFlag& interrupt, const ThreadServices& workers,
+                  const ProgressWatch& watch) {
+  if (first <= DeckCapacity && !writeTablePeriods(output, first, std::min(last, DeckCapacity),
+                                                  withSizes, interrupt, workers, watch)) {
+    return false;
+  }
+  return last <= DeckCapacity || writeLargePeriods(output, std::max(first, DeckCapacity + 1), last,
+                                                   withSizes, memory, interrupt, workers);
+}
+
 // An interrupt may leave the last line cut short, without its line end, as any tool's output
 // stops where the tool was; the status it ends with tells a script so.
 bool writeCycles(HeldOutput& output, std::int32_t m, const InterruptFlag& interrupt) {
@@ -83,6 +151,22 @@ bool writeCycles(HeldOutput& output, std::int32_t m, const InterruptFlag& interr
     if (!writeCycleLine(output, cycles, interrupt)) {
       return false;
     }
+  }
+  return !output.failed;
+}
+
+bool writeCycleLengths(HeldOutput& output, std::int32_t m, WalkMemory& memory,
+                       const InterruptFlag& interrupt, const ThreadServices& workers) {
+  const CycleLengths& lengths = memory.lengths;
+  if (!countCycleLengths(memory.lengths, m, workers, interrupt)) {
+    return false;
+  }
+  for (std::size_t i = 0; i < lengths.distinct && !output.failed; ++i) {
+    if (interrupted(interrupt)) {
+      return false;
+    }
+    writeText(output, texts::cycleLength, static_cast<std::int32_t>(lengthAt(lengths, i)));
+    writeText(output, texts::cycleCount, static_cast<std::int32_t>(countAt(lengths, i)));
   }
   return !output.failed;
 }

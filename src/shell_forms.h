@@ -2,18 +2,33 @@
 
 #include <cstdint>
 
+#include "cycle_lengths.h"
 #include "held_output.h"
 #include "interrupt.h"
+#include "period.h"
 #include "progress.h"
 #include "workers.h"
 
+// What the forms that walk a deck's cycles without laying the deck out work in: the count of the
+// cycle lengths and the period made from them, 1.2 MB from the heap.
+struct WalkMemory {
+  CycleLengths lengths;
+  AnyPeriod* period;
+};
+
+// Takes it before the run begins; false, with nothing taken, where the system gives no memory.
+bool takeWalkMemory(WalkMemory& memory);
+void giveBackWalkMemory(WalkMemory& memory);
+
 // Writes the period of the trial on each deck size from `first` to `last` (1 <= first <= last <=
-// DeckCapacity), one line each: the period alone when `withSizes` is false, else the size, a space
-// and the period. The periods are worked out on as many of the workers as the range gives work
-// to, all gone by the time it returns. A long table shows its progress to whoever watches. False
-// when the interrupt came or the output failed before the last line.
+// INT32_MAX), one line each: the period alone when `withSizes` is false, else the size, a space
+// and the period. The periods of up to DeckCapacity cards are worked out on as many of the
+// workers as the range gives work to, each size on one; a larger size's cycles are walked on all
+// of them, one size after another, in `memory` (needed only then). The workers are
+// all gone by the time it returns. False when the interrupt came or the output failed before the
+// last line. A long table shows its progress to whoever watches.
 bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
-                  const InterruptFlag& interrupt, const ThreadServices& workers,
+                  WalkMemory& memory, const InterruptFlag& interrupt, const ThreadServices& workers,
                   const ProgressWatch& watch = unwatched);
 
 // Writes the cycles of the trial on m cards (1 <= m <= DeckCapacity), one line each: the
@@ -21,3 +36,10 @@ bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, boo
 // lowest of its cycle, the lines in the order of their first positions. False when the interrupt
 // came or the output failed before the last line.
 bool writeCycles(HeldOutput& output, std::int32_t m, const InterruptFlag& interrupt);
+
+// Writes how many cycles of each length the trial on m cards has (1 <= m <= INT32_MAX), one line
+// for each length, ascending: the length, a space and the count. The cycles are walked on the
+// workers and counted in `memory`. False when the interrupt came or the output failed before the
+// last line.
+bool writeCycleLengths(HeldOutput& output, std::int32_t m, WalkMemory& memory,
+                       const InterruptFlag& interrupt, const ThreadServices& workers);

@@ -140,6 +140,8 @@ const Wording helpAfterOptions{HelpAfterOptions, HelpAfterOptionsJapanese};
 const Wording version{VersionLines, VersionLinesJapanese};
 
 const NumberedText periodTableSize{"%d ", "%d "};
+const NumberedText cycleLength{"%d ", "%d "};
+const NumberedText cycleCount{"%d\n", "%d\n"};
 
 }  // namespace texts
 

@@ -101,6 +101,10 @@ extern const Wording version;
 // A line of the period table: the size (its "%d"), then the period.
 extern const NumberedText periodTableSize;
 
+// A line of the cycle lengths: the length, then how many cycles have it, and the line's end.
+extern const NumberedText cycleLength;
+extern const NumberedText cycleCount;
+
 // Standard error: every line begins with the program's name; a refusal of the command line says
 // where help is, as GNU's tools do.
 inline constexpr std::string_view programPrefix = "deal-under: ";
@@ -155,11 +159,19 @@ inline constexpr RefusalWords optionTakesNoArgument{{"option '--", "' doesn't al
 inline constexpr RefusalWords optionNeedsArgument{{"option '--", "' requires an argument"},
                                                   {"オプション '--", "' には値が必要です"}};
 inline constexpr RefusalWords invalidDeckSize{
-    {"invalid deck size '", "' for --period (from 1 to 100000, or a range M-N)"},
-    {"--period のカード枚数 '", "' が正しくありません (1 から 100000 まで、または範囲 M-N)"}};
+    {"invalid deck size '", "' for --period (from 1 to 2147483647, or a range M-N)"},
+    {"--period のカード枚数 '", "' が正しくありません (1 から 2147483647 まで、または範囲 M-N)"}};
 inline constexpr RefusalWords invalidCyclesDeckSize{
     {"invalid deck size '", "' for --cycles (from 1 to 100000)"},
     {"--cycles のカード枚数 '", "' が正しくありません (1 から 100000 まで)"}};
+inline constexpr RefusalWords invalidCycleLengthsDeckSize{
+    {"invalid deck size '", "' for --cycle-lengths (from 1 to 2147483647)"},
+    {"--cycle-lengths のカード枚数 '", "' が正しくありません (1 から 2147483647 まで)"}};
+// An abbreviation that two options begin with, as written, then the two: "option '--cycle' is
+// ambiguous; possibilities: '--cycles' '--cycle-lengths'", as GNU's getopt_long says it.
+inline constexpr RefusalWords ambiguousOption{
+    {"option '", "' is ambiguous; possibilities: '--", "' '--", "'"},
+    {"オプション '", "' は曖昧です。候補: '--", "' '--", "'"}};
 inline constexpr RefusalWords reversedRange{
     {"reversed range '", "' for --period (the smaller size comes first)"},
     {"--period の範囲 '", "' が逆です (小さい方を先に書いてください)"}};
@@ -201,6 +213,9 @@ inline constexpr Wording cannotClose{"cannot close standard output", "標準出�
 inline constexpr Wording cannotReserveStack{
     "cannot raise the stack limit to the 1 MB the deck needs",
     "カードの山に必要な 1 MB までスタックの上限を引き上げられません"};
+inline constexpr Wording noMemoryForTheWalk{
+    "cannot allocate the 1.2 MB of memory that the walk round the cycles needs",
+    "サイクルをたどるのに必要な 1.2 MB のメモリを確保できません"};
 inline constexpr Wording noRoomForStack{
     "no room in the address space for the 1 MB of stack the deck needs",
     "アドレス空間に、カードの山に必要な 1 MB のスタックの余地がありません"};

@@ -50,4 +50,27 @@ TEST(ExactInteger, MultipliesAndWritesItsDecimalDigits) {
   }
 }
 
+// A product past the limbs there are ends the program rather than being cut short into a wrong
+// number, in either size.
+TEST(ExactIntegerDeathTest, EndsTheProgramRatherThanOverflow) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        ExactInteger number = exactInteger(1);
+        for (std::size_t i = 0; i < ExactIntegerLimbs; ++i) {
+          multiply(number, 1000000000);
+        }
+      },
+      "");
+  EXPECT_DEATH(
+      {
+        LargeExactInteger number;
+        setExactInteger(number, 1);
+        for (std::size_t i = 0; i < LargeExactIntegerLimbs; ++i) {
+          multiply(number, 1000000000);
+        }
+      },
+      "");
+}
+
 }  // namespace

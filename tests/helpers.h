@@ -29,9 +29,11 @@ inline bool guardsIntact(const std::int32_t* cards, std::int32_t from, std::int3
                      [](std::int32_t card) { return card == Guard; });
 }
 
-inline std::string decimal(const ExactInteger& number) {
-  char digits[ExactIntegerDigits];
-  return {digits, writeDecimal(number, digits)};
+template <std::size_t Limbs>
+std::string decimal(const BaseBillionInteger<Limbs>& number) {
+  std::string digits(BaseBillionInteger<Limbs>::Digits, '0');
+  digits.resize(writeDecimal(number, digits.data()));
+  return digits;
 }
 
 // The remainder of a decimal number of any length, for periods of hundreds of digits.

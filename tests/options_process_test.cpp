@@ -92,7 +92,7 @@ TEST(Version, NamesTheProjectsVersionAndTheLicence) {
 // process shows: the two lines on standard error, the status, the answer left unread, and
 // arguments as the system hands them over, look-alikes of digits, dashes and letters among them.
 TEST(Refusals, SayWhyInGnuWordsThenEndWithStatusTwoHavingReadNothing) {
-  const std::string badSize = "' for --period (from 1 to 100000, or a range M-N)";
+  const std::string badSize = "' for --period (from 1 to 2147483647, or a range M-N)";
   const struct {
     Arguments arguments;
     std::string why;
@@ -110,6 +110,11 @@ TEST(Refusals, SayWhyInGnuWordsThenEndWithStatusTwoHavingReadNothing) {
       {{"あ"}, "missing number of trials N after 'あ'"},
       {{"--utf８"}, "unrecognized option '--utf８'"},
       {{"--period", "52", "--cycles", "52"}, "cannot combine --period and --cycles"},
+      {{"--period", "2147483648"}, "invalid deck size '2147483648" + badSize},
+      {{"--cycle-lengths=2147483648"},
+       "invalid deck size '2147483648' for --cycle-lengths (from 1 to 2147483647)"},
+      {{"--cycle", "5"},
+       "option '--cycle' is ambiguous; possibilities: '--cycles' '--cycle-lengths'"},
   };
   for (const auto& c : cases) {
     // An answer waits in the input pipe, where a refused program must leave it. Wine reads the
@@ -351,10 +356,40 @@ TEST(Periods, AreTheSameOnOneProcessorAsOnAll) {
 // The cycles are plain lines ended as this system's own text files end them, whatever the
 // output is asked for.
 TEST(Cycles, WriteOneLinePerCycleInNativeLines) {
-  const Arguments askings[] = {{"--cycles", "5"}, {"--cycles=5", "--utf8"}, {"--utf8", "--c", "5"}};
+  const Arguments askings[] = {
+      {"--cycles", "5"}, {"--cycles=5", "--utf8"}, {"--utf8", "--cycles", "5"}};
   for (const Arguments& arguments : askings) {
     const Finished finished = runToTheEnd({.arguments = arguments});
     EXPECT_EQ(finished.output, nativeLines("1 5 3 4 2\n")) << arguments[0];
+    EXPECT_EQ(finished.errors, "");
+    EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
+  }
+}
+
+// The cycle lengths are plain lines as well: at 52 cards two cycles of one position, one each of
+// 6, 10 and 34. A deck past the deck's capacity is walked on every processor, and its period is
+// the one that the lengths give; the range goes on past the capacity without a seam. (The large
+// decks' figures were checked by a separate program that dealt each deck once with a queue.)
+TEST(CycleLengths, WriteOneLinePerLengthInNativeLines) {
+  const struct {
+    Arguments arguments;
+    std::string written;
+  } cases[] = {
+      {{"--cycle-lengths", "52"}, "1 2\n6 1\n10 1\n34 1\n"},
+      {{"--utf8", "--cycle-lengths=5"}, "5 1\n"},
+      {{"--cycle-lengths", "1048576"},
+       "1 2\n2 15\n3 15\n4 360\n5 42\n6 3426\n7 30\n8 14535\n9 5\n10 29373\n12 29372\n"
+       "14 14520\n16 3384\n18 330\n20 10\n"},
+      {{"--period", "1048576"}, "5040\n"},
+      {{"--period", "3000017"}, "11856576201828765915004791686944100507530091520\n"},
+      {{"--period", "99999-100001"},
+       "99999 799980000\n"
+       "100000 65035052344211785356989427156487675518785777970024336235824695718768000\n"
+       "100001 18518532\n"},
+  };
+  for (const auto& c : cases) {
+    const Finished finished = runToTheEnd({.arguments = c.arguments});
+    EXPECT_EQ(finished.output, nativeLines(c.written)) << c.arguments[0];
     EXPECT_EQ(finished.errors, "");
     EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
   }

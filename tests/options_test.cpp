@@ -19,6 +19,7 @@ struct OptionsCase {
   std::int32_t cardCount = 0;
   std::int32_t trialCount = 0;
   std::int32_t cyclesDeck = 0;
+  std::int32_t cycleLengthsDeck = 0;
 };
 
 std::string argumentsOf(const OptionsCase& c) {
@@ -59,6 +60,9 @@ void expectRead(const OptionsCase& c) {
   if (c.action == Action::cycles) {
     EXPECT_EQ(options.cyclesDeck, c.cyclesDeck) << given;
   }
+  if (c.action == Action::cycleLengths) {
+    EXPECT_EQ(options.cycleLengthsDeck, c.cycleLengthsDeck) << given;
+  }
   if (c.action == Action::experiment) {
     EXPECT_EQ(options.cardCount, c.cardCount) << given;
     EXPECT_EQ(options.trialCount, c.trialCount) << given;
@@ -87,7 +91,7 @@ TEST(ReadOptions, TakesOptionsAsGnuToolsDo) {
       {{"5", "--help"}, Action::help},
       {{"--period", "0", "--help"},
        Action::refuse,
-       "invalid deck size '0' for --period (from 1 to 100000, or a range M-N)"},
+       "invalid deck size '0' for --period (from 1 to 2147483647, or a range M-N)"},
   };
   for (const OptionsCase& c : cases) {
     expectRead(c);
@@ -126,6 +130,17 @@ TEST(ReadOptions, RefusesWhatItDoesNotKnowInGnuWords) {
       {{"--ver="}, Action::refuse, "option '--version' doesn't allow an argument"},
       {{"--period"}, Action::refuse, "option '--period' requires an argument"},
       {{"--utf8", "--per"}, Action::refuse, "option '--period' requires an argument"},
+      // A beginning of both --cycles and --cycle-lengths is theirs to share, however it is
+      // written, and refused before what follows is looked at.
+      {{"--cycle", "5"},
+       Action::refuse,
+       "option '--cycle' is ambiguous; possibilities: '--cycles' '--cycle-lengths'"},
+      {{"--c=5", "--help"},
+       Action::refuse,
+       "option '--c' is ambiguous; possibilities: '--cycles' '--cycle-lengths'"},
+      {{"--cy"},
+       Action::refuse,
+       "option '--cy' is ambiguous; possibilities: '--cycles' '--cycle-lengths'"},
   };
   for (const OptionsCase& c : cases) {
     expectRead(c);
@@ -141,6 +156,8 @@ TEST(ReadOptions, TakesADeckSizeOrARangeForPeriod) {
       {{"--period=7-7"}, Action::periods, "", false, 7, 7, true},
       {{"--period", "100000"}, Action::periods, "", false, 100000, 100000},
       {{"--period", "1-100000"}, Action::periods, "", false, 1, 100000, true},
+      {{"--period", "2147483647"}, Action::periods, "", false, 2147483647, 2147483647},
+      {{"--period", "99999-2147483647"}, Action::periods, "", false, 99999, 2147483647, true},
       {{"--utf8", "--period", "52"}, Action::periods, "", true, 52, 52, false},
       {{"--period", "52", "--utf8"}, Action::periods, "", true, 52, 52, false},
       {{"--period", "5-9", "--period", "3"}, Action::periods, "", false, 3, 3},
@@ -148,22 +165,22 @@ TEST(ReadOptions, TakesADeckSizeOrARangeForPeriod) {
       {{"--period", "+5-+7"}, Action::periods, "", false, 5, 7, true},
       {{"--period", "--utf8"},
        Action::refuse,
-       "invalid deck size '--utf8' for --period (from 1 to 100000, or a range M-N)"},
+       "invalid deck size '--utf8' for --period (from 1 to 2147483647, or a range M-N)"},
   };
   for (const OptionsCase& c : cases) {
     expectRead(c);
   }
   for (const char* bad :
-       {"0", "100001", "x", "5-", "-5", "1-2-3", "", "++5", "+", "+-5", " 5", "5 ", "0-5",
-        "1-100001", "4294967297", "99999999999999999999", "5x", "\xEF\xBC\x95",
+       {"0", "2147483648", "x", "5-", "-5", "1-2-3", "", "++5", "+", "+-5", " 5", "5 ", "0-5",
+        "1-2147483648", "4294967297", "99999999999999999999", "5x", "\xEF\xBC\x95",
         "5\xE2\x80\x90"
         "7"}) {
     expectRead({{"--period", bad},
                 Action::refuse,
                 std::string("invalid deck size '") + bad +
-                    "' for --period (from 1 to 100000, or a range M-N)"});
+                    "' for --period (from 1 to 2147483647, or a range M-N)"});
   }
-  for (const char* reversed : {"5-3", "100000-1", "+7-5"}) {
+  for (const char* reversed : {"5-3", "100000-1", "+7-5", "2147483647-2147483646"}) {
     expectRead({{"--period", reversed},
                 Action::refuse,
                 std::string("reversed range '") + reversed +
@@ -178,7 +195,7 @@ TEST(ReadOptions, TakesADeckSizeForCycles) {
   const OptionsCase cases[] = {
       cycles({"--cycles", "52"}, 52),
       cycles({"--cycles=5"}, 5),
-      cycles({"--c", "007"}, 7),
+      cycles({"--cycles", "007"}, 7),
       cycles({"--cycles", "+1"}, 1),
       cycles({"--cycles", "100000"}, 100000),
       cycles({"--utf8", "--cycles", "52"}, 52),
@@ -199,6 +216,30 @@ TEST(ReadOptions, TakesADeckSizeForCycles) {
   }
 }
 
+// A deck of any size that a count holds, as for the period.
+TEST(ReadOptions, TakesADeckSizeForCycleLengths) {
+  const auto lengths = [](std::vector<const char*> arguments, std::int32_t size) {
+    return OptionsCase{arguments, Action::cycleLengths, "", false, 0, 0, false, 0, 0, 0, size};
+  };
+  const OptionsCase cases[] = {
+      lengths({"--cycle-lengths", "52"}, 52),
+      lengths({"--cycle-l=007"}, 7),
+      lengths({"--cycle-lengths", "+2147483647"}, 2147483647),
+      lengths({"--cycle-lengths", "5", "--cycle-lengths", "9"}, 9),
+      {{"--cycle-lengths"}, Action::refuse, "option '--cycle-lengths' requires an argument"},
+      {{"--cycle-lengths", "5", "x"}, Action::refuse, "extra operand 'x'"},
+  };
+  for (const OptionsCase& c : cases) {
+    expectRead(c);
+  }
+  for (const char* bad : {"0", "2147483648", "x", "", "+", "-5", "5x", "1-5", "4294967297"}) {
+    expectRead({{"--cycle-lengths", bad},
+                Action::refuse,
+                std::string("invalid deck size '") + bad +
+                    "' for --cycle-lengths (from 1 to 2147483647)"});
+  }
+}
+
 // The periods, the cycles and the experiment are each a whole run: any two of them, in either
 // order, are refused, named as they were written (an option before the operands). Help and the
 // version, read at once wherever they stand, win over that; so do an unknown option and a value
@@ -212,7 +253,9 @@ TEST(ReadOptions, RefusesTwoRunsAskedForAtOnce) {
       {{"--period", "52"}, Action::periods, "--period"},
       {{"--per=1-9"}, Action::periods, "--per"},
       {{"--cycles", "5"}, Action::cycles, "--cycles"},
-      {{"--c=5"}, Action::cycles, "--c"},
+      {{"--cycles=5"}, Action::cycles, "--cycles"},
+      {{"--cycle-lengths", "5"}, Action::cycleLengths, "--cycle-lengths"},
+      {{"--cycle-=5"}, Action::cycleLengths, "--cycle-"},
       {{"5", "2"}, Action::experiment, "operands '5' '2'"},
   };
   for (const auto& first : runs) {

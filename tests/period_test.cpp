@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -23,6 +24,13 @@
 #include "shell_forms.h"
 
 namespace {
+
+// The memory of the walk that every test here shares, as the program takes it for its run.
+WalkMemory walkMemory = [] {
+  WalkMemory taken{};
+  takeWalkMemory(taken);
+  return taken;
+}();
 
 TEST(TrialPeriod, GivesThePublishedPeriods) {
   const std::uint32_t published[] = {
@@ -145,10 +153,10 @@ TEST(TrialPeriod, IsTheLeastCommonMultipleOfTheCycleLengthsOfLargeDecks) {
   }
 }
 
-// The largest period of any deck is at most the largest least common multiple of numbers that add
-// up to DeckCapacity, which is a product of prime powers that add up to at most that: the best
-// choice of them, by the logarithms, must fit in the exact integer.
-TEST(TrialPeriod, FitsTheExactIntegerAtEveryDeckSize) {
+// The natural logarithm of the largest least common multiple of numbers that add up to at most n,
+// for every n up to DeckCapacity: a product of prime powers that add up to at most n, the best
+// choice of them by the logarithms.
+std::vector<double> largestLogsOfMultiples() {
   std::vector<double> largestLog(DeckCapacity + 1, 0.0);
   for (const std::uint32_t prime : primesUpTo(DeckCapacity)) {
     const auto p = static_cast<std::int32_t>(prime);
@@ -162,8 +170,38 @@ TEST(TrialPeriod, FitsTheExactIntegerAtEveryDeckSize) {
       largestLog[budget] = best;
     }
   }
-  const double digits = std::floor(largestLog[DeckCapacity] / std::log(10.0)) + 1;
+  return largestLog;
+}
+
+// The largest period of any deck is at most the largest least common multiple of numbers that add
+// up to DeckCapacity, which must fit in the exact integer.
+TEST(TrialPeriod, FitsTheExactIntegerAtEveryDeckSize) {
+  const double digits = std::floor(largestLogsOfMultiples()[DeckCapacity] / std::log(10.0)) + 1;
   EXPECT_LE(digits + 1, double(ExactIntegerDigits)) << "with a digit to spare for rounding";
+}
+
+// Beyond DeckCapacity the exact largest multiple is out of reach, and the large integer is sized
+// by the bound of Massias, Nicolas and Robin, ln g(n) <= 1.05314 sqrt(n ln n): it holds wherever
+// it can be checked here, and at INT32_MAX it fits. The factors of a period are the first primes
+// at most, as many as add up to no more than the deck.
+TEST(TrialPeriod, FitsTheLargeExactIntegerAtEveryDeckSize) {
+  const auto bound = [](double n) { return 1.05314 * std::sqrt(n * std::log(n)); };
+  const std::vector<double> largestLog = largestLogsOfMultiples();
+  for (std::int32_t n = 2; n <= DeckCapacity; ++n) {
+    ASSERT_LE(largestLog[n], bound(n)) << "n = " << n;
+  }
+  const double digits = std::floor(bound(INT32_MAX) / std::log(10.0)) + 1;
+  EXPECT_LE(digits + 1, double(LargeExactIntegerDigits)) << "with a digit to spare for rounding";
+
+  std::int64_t sum = 0;
+  int count = 0;
+  for (const std::uint32_t prime : primesUpTo(300000)) {
+    if ((sum += prime) > INT32_MAX) {
+      break;
+    }
+    ++count;
+  }
+  EXPECT_EQ(count, MostPrimesInAnyPeriod);
 }
 
 // ---- The table
@@ -252,7 +290,7 @@ const ThreadServices oneThread = threads<1>();
 
 std::string tableAsWritten(std::int32_t first, std::int32_t last, const ThreadServices& workers) {
   const std::string written = writtenBy(Destination::utf8File, [&](HeldOutput& output) {
-    EXPECT_TRUE(writePeriods(output, first, last, true, noInterrupt, workers));
+    EXPECT_TRUE(writePeriods(output, first, last, true, walkMemory, noInterrupt, workers));
   });
   EXPECT_TRUE(workerThreads.empty()) << "the workers were not waited for";
   return written;
@@ -277,7 +315,8 @@ TEST(WritePeriods, WritesOneLinePerDeckSize) {
   for (const TableCase& c : cases) {
     MemoryOutput memory;
     HeldOutput output = openHeldOutput(deviceFor(memory, c.destination));
-    EXPECT_TRUE(writePeriods(output, c.first, c.last, c.withSizes, noInterrupt, oneThread));
+    EXPECT_TRUE(
+        writePeriods(output, c.first, c.last, c.withSizes, walkMemory, noInterrupt, oneThread));
     writeOutHeld(output);
     EXPECT_EQ(memory.delivered(), c.expected) << c.first << "-" << c.last;
   }
@@ -290,7 +329,7 @@ TEST(WritePeriods, StopsAtAnInterrupt) {
   InterruptFlag interrupt{0};
   memory.interrupt = &interrupt;
   HeldOutput output = openHeldOutput(deviceFor(memory, Destination::file));
-  EXPECT_FALSE(writePeriods(output, 1, DeckCapacity, false, interrupt, oneThread));
+  EXPECT_FALSE(writePeriods(output, 1, DeckCapacity, false, walkMemory, interrupt, oneThread));
   writeOutHeld(output);
   const std::string written = memory.delivered();
   EXPECT_LT(written.size(), 2 * FileHoldSize);
@@ -299,7 +338,7 @@ TEST(WritePeriods, StopsAtAnInterrupt) {
 
   MemoryOutput untouched;
   HeldOutput already = openHeldOutput(deviceFor(untouched, Destination::file));
-  EXPECT_FALSE(writePeriods(already, 1, 5, true, interrupt, oneThread));
+  EXPECT_FALSE(writePeriods(already, 1, 5, true, walkMemory, interrupt, oneThread));
   writeOutHeld(already);
   EXPECT_EQ(untouched.delivered(), "");
 }
@@ -333,7 +372,7 @@ TEST(WritePeriods, StopsAtAnInterruptOnSeveralWorkers) {
   InterruptFlag interrupt{0};
   memory.interrupt = &interrupt;
   HeldOutput output = openHeldOutput(deviceFor(memory, Destination::utf8File));
-  EXPECT_FALSE(writePeriods(output, 1, DeckCapacity, true, interrupt, threads<4>()));
+  EXPECT_FALSE(writePeriods(output, 1, DeckCapacity, true, walkMemory, interrupt, threads<4>()));
   writeOutHeld(output);
   EXPECT_TRUE(workerThreads.empty()) << "the workers were not waited for";
   const std::string written = memory.delivered();
@@ -385,7 +424,7 @@ TEST(WritePeriods, AnInterruptEndsTheWaitForAWorker) {
   given = {.interruptAtFirstWait = &interrupt};
   MemoryOutput memory;
   HeldOutput output = openHeldOutput(deviceFor(memory, Destination::utf8File));
-  EXPECT_FALSE(writePeriods(output, 1, DeckCapacity, true, interrupt, threads<4>()));
+  EXPECT_FALSE(writePeriods(output, 1, DeckCapacity, true, walkMemory, interrupt, threads<4>()));
   given = {};
   writeOutHeld(output);
   EXPECT_TRUE(interrupted(interrupt)) << "the main thread never waited";
@@ -401,10 +440,138 @@ TEST(WritePeriods, StopsTheWorkersWhenTheOutputFails) {
   memory.room = 100;
   HeldOutput output = openHeldOutput(deviceFor(memory, Destination::utf8File));
   announcements = 0;
-  writePeriods(output, 1, DeckCapacity, true, noInterrupt, threads<4>());
+  writePeriods(output, 1, DeckCapacity, true, walkMemory, noInterrupt, threads<4>());
   EXPECT_TRUE(output.failed);
   EXPECT_TRUE(workerThreads.empty()) << "the workers were not waited for";
   EXPECT_LT(announcements, 200);
+}
+
+// ---- Decks walked without being laid out
+
+// Each size's period from its cycle lengths, counted by the walk; the lengths times their counts
+// give every position once.
+std::string walkedPeriod(std::int32_t m, const ThreadServices& workers) {
+  EXPECT_TRUE(countCycleLengths(walkMemory.lengths, m, workers, noInterrupt));
+  std::int64_t positions = 0;
+  for (std::size_t i = 0; i < walkMemory.lengths.distinct; ++i) {
+    positions += std::int64_t{lengthAt(walkMemory.lengths, i)} * countAt(walkMemory.lengths, i);
+  }
+  EXPECT_EQ(positions, m);
+  periodOfCycleLengths(walkMemory.lengths, *walkMemory.period);
+  return decimal(walkMemory.period->period);
+}
+
+// The walk against the layout's period at every deck size it has, in parts of equal work (a
+// size's walk takes about m log m steps), so that they run side by side.
+class WalkedPeriod : public testing::TestWithParam<int> {};
+
+constexpr int WalkedParts = 32;
+
+TEST_P(WalkedPeriod, IsTheLaidOutDecksPeriodAtEveryDeckSize) {
+  const auto edge = [](int part) {
+    return static_cast<std::int32_t>(DeckCapacity * std::sqrt(double(part) / WalkedParts));
+  };
+  for (std::int32_t m = edge(GetParam()) + 1; m <= edge(GetParam() + 1); ++m) {
+    ASSERT_EQ(walkedPeriod(m, oneThread), decimal(trialPeriod(m))) << "m = " << m;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WalkedPeriod, testing::Range(0, WalkedParts));
+
+// A decimal number times a small one.
+std::string product(const std::string& decimal, std::uint32_t factor) {
+  std::string digits = decimal;
+  std::uint64_t carry = 0;
+  for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit) {
+    const std::uint64_t value = std::uint64_t(*digit - '0') * factor + carry;
+    *digit = static_cast<char>('0' + value % 10);
+    carry = value / 10;
+  }
+  for (; carry > 0; carry /= 10) {
+    digits.insert(digits.begin(), static_cast<char>('0' + carry % 10));
+  }
+  return digits;
+}
+
+// Large decks walked on several workers and on one, against a plain walk of each cycle in turn
+// with a mark for each visited position, and the least common multiple of its lengths worked out
+// here from their prime factors.
+TEST(WalkedPeriod, IsTheLeastCommonMultipleOfAPlainWalksLengths) {
+  for (const std::int32_t m : {1 << 20, (1 << 20) + 1, 1234567, 3000017}) {
+    std::vector<bool> visited(static_cast<std::size_t>(m));
+    std::map<std::uint32_t, std::uint32_t> counts;
+    for (std::int32_t start = 0; start < m; ++start) {
+      std::uint32_t length = 0;
+      for (std::int32_t p = start; !visited[p]; p = positionAfterTrial(m, p)) {
+        visited[p] = true;
+        ++length;
+      }
+      counts[length] += length > 0 ? 1 : 0;
+    }
+    counts.erase(0);
+    std::map<std::uint32_t, std::uint32_t> highestPowers;
+    for (const auto& [length, count] : counts) {
+      std::uint32_t rest = length;
+      for (std::uint32_t p = 2; rest > 1; ++p) {
+        std::uint32_t power = 1;
+        for (; rest % p == 0; rest /= p) {
+          power *= p;
+        }
+        highestPowers[p] = std::max(highestPowers[p], power);
+      }
+    }
+    std::string period = "1";
+    for (const auto& [prime, power] : highestPowers) {
+      period = product(period, power);
+    }
+    for (const ThreadServices& workers : {oneThread, threads<4>()}) {
+      EXPECT_EQ(walkedPeriod(m, workers), period) << "m = " << m;
+      std::map<std::uint32_t, std::uint32_t> walked;
+      for (std::size_t i = 0; i < walkMemory.lengths.distinct; ++i) {
+        walked[lengthAt(walkMemory.lengths, i)] = countAt(walkMemory.lengths, i);
+        EXPECT_TRUE(i == 0 ||
+                    lengthAt(walkMemory.lengths, i - 1) < lengthAt(walkMemory.lengths, i));
+      }
+      EXPECT_EQ(walked, counts) << "m = " << m;
+      EXPECT_TRUE(workerThreads.empty()) << "the workers were not waited for";
+    }
+  }
+}
+
+// The lengths as lines, shortest first, ended as the output's form ends them.
+TEST(WriteCycleLengths, WritesOneLinePerLength) {
+  const struct {
+    std::int32_t m;
+    std::string expected;
+  } cases[] = {
+      {1, "1 1\r\n"},
+      {52, "1 2\r\n6 1\r\n10 1\r\n34 1\r\n"},
+      {100001, "67 1\r\n372 1\r\n99562 1\r\n"},
+  };
+  for (const auto& c : cases) {
+    MemoryOutput memory;
+    HeldOutput output = openHeldOutput(deviceFor(memory, Destination::file));
+    EXPECT_TRUE(writeCycleLengths(output, c.m, walkMemory, noInterrupt, threads<4>()));
+    writeOutHeld(output);
+    EXPECT_EQ(memory.delivered(), c.expected) << "m = " << c.m;
+  }
+}
+
+// Interrupted, a walk stops and leaves nothing written, its workers gone; the count it leaves
+// unfinished does not spoil the next. A range that goes on past the table's sizes stops there too.
+TEST(WalkedPeriod, StopsAtAnInterrupt) {
+  const std::string whole = walkedPeriod(3000017, oneThread);
+  InterruptFlag interrupt{SIGINT};
+  EXPECT_FALSE(countCycleLengths(walkMemory.lengths, 3000017, threads<4>(), interrupt));
+  EXPECT_TRUE(workerThreads.empty()) << "the workers were not waited for";
+  EXPECT_EQ(walkedPeriod(3000017, threads<4>()), whole);
+
+  MemoryOutput memory;
+  HeldOutput output = openHeldOutput(deviceFor(memory, Destination::utf8File));
+  EXPECT_FALSE(writePeriods(output, 100001, INT32_MAX, true, walkMemory, interrupt, threads<4>()));
+  EXPECT_FALSE(writeCycleLengths(output, INT32_MAX, walkMemory, interrupt, threads<4>()));
+  writeOutHeld(output);
+  EXPECT_EQ(memory.delivered(), "");
 }
 
 }  // namespace

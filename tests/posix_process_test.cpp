@@ -714,6 +714,37 @@ TEST(PosixPeriods, StartsNoMoreWorkersThanProcessors) {
   }
 }
 
+// One large period is walked on every processor the program may use, the main thread among them;
+// interrupted in the middle of that walk, seconds long, the program ends by the signal without
+// writing the period it had not finished. The walk is seen under way by its threads, which start
+// only once the interrupt is caught, and then run until the walk's end, seconds later.
+TEST(PosixPeriods, ALargeDeckIsWalkedOnEveryProcessorAndStopsAtAnInterrupt) {
+  if (!runsNatively()) {
+    GTEST_SKIP() << "an emulator has threads of its own";
+  }
+  cpu_set_t machine;
+  CPU_ZERO(&machine);
+  sched_getaffinity(0, sizeof machine, &machine);
+  if (CPU_COUNT(&machine) < 2) {
+    GTEST_SKIP() << "the walk starts no threads on one processor";
+  }
+  for (const Arguments& arguments :
+       {Arguments{"--period", "2147483647"}, Arguments{"--cycle-lengths", "2147483647"}}) {
+    Process run({.output = Output::pipe, .arguments = arguments});
+    ASSERT_TRUE(run.started()) << run.problem;
+    const int processors = std::min(CPU_COUNT(&machine), 64);
+    EXPECT_TRUE(waitUntil([&] { return threadsOf(run.pid) == processors; }))
+        << arguments[0] << ": " << threadsOf(run.pid) << " threads on " << processors
+        << " processors";
+    kill(run.pid, SIGINT);
+    std::string seen;
+    EXPECT_TRUE(readToEnd(run.output, seen));
+    const int status = run.waitOrKill();
+    EXPECT_TRUE(endedBySignal(status, SIGINT)) << arguments[0] << ": " << status;
+    EXPECT_EQ(seen, "") << arguments[0];
+  }
+}
+
 TEST(PosixTerminal, CtrlCEndsTheProgramBySigint) {
   TerminalSession session({.input = Input::terminal, .output = Output::terminal});
   ASSERT_TRUE(session.started()) << session.problem;
