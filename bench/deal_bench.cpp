@@ -364,16 +364,17 @@ BENCHMARK(BM_PeriodTable)->Iterations(1)->Unit(benchmark::kMillisecond);
 // The cycles found and every position read out, with nothing written.
 void BM_TrialCycles(benchmark::State& state) {
   const auto m = static_cast<std::int32_t>(state.range(0));
-  auto cycles = std::make_unique<TrialCycles>();
+  TrialCycles cycles;
   std::int32_t positions[256];
   for (auto _ : state) {
-    findTrialCycles(*cycles, m);
+    findTrialCycles(cycles, m);
     std::int64_t read = 0;
-    while (nextTrialCycle(*cycles)) {
-      for (std::int32_t count; (count = readCyclePositions(*cycles, positions, 256)) > 0;) {
+    while (nextTrialCycle(cycles)) {
+      for (std::int32_t count; (count = readCyclePositions(cycles, positions, 256)) > 0;) {
         read += positions[count - 1];
       }
     }
+    releaseTrialCycles(cycles);
     benchmark::DoNotOptimize(read);
   }
 }

@@ -42,17 +42,28 @@ int writeAbout(Action action, Language language) {
   return finishOutput(output, writeError, language) ? 0 : 1;
 }
 
-// The periods, the cycles and the experiment's decks are written as the dialogue writes its
-// decks, and end as it ends: what is held is written out, interrupted or not, and the status is 1
-// unless every line went out.
+// A form that allocates for its deck and was given not the memory says so, having written nothing.
+bool wentOutWhole(FormEnd end, Language language) {
+  if (end == FormEnd::withoutMemory) {
+    reportFailure(texts::noMemoryForDeck, SystemError{0}, language);
+  }
+  return end == FormEnd::whole;
+}
+
+// The periods, the cycles, the deck after K trials and the experiment's decks are written as the
+// dialogue writes its decks, and end as it ends: what is held is written out, interrupted or not,
+// and the status is 1 unless every line went out.
 int runAsked(const Options& options, TypedInput& input, HeldOutput& output,
-             const InterruptFlag& interrupt) {
+             const InterruptFlag& interrupt, Language language) {
   bool whole = false;
   if (options.action == Action::periods) {
     whole = writePeriods(output, options.firstDeck, options.lastDeck, options.withSizes, interrupt,
                          systemThreadServices());
   } else if (options.action == Action::cycles) {
-    whole = writeCycles(output, options.cyclesDeck, interrupt);
+    whole = wentOutWhole(writeCycles(output, options.cyclesDeck, interrupt), language);
+  } else if (options.action == Action::deckAfter) {
+    whole = wentOutWhole(writeDeckAfter(output, options.cardCount, options.trialsAfter, interrupt),
+                         language);
   } else if (options.action == Action::experiment) {
     whole = writeExperiment(output, options.cardCount, options.trialCount, interrupt);
   } else {
@@ -80,7 +91,7 @@ int runOnStandardStreams(const Options& options, Language language) {
   const Writing writing = options.action == Action::dialogue ? Writing::dialogue : Writing::record;
   HeldOutput output = openStandardOutput(writeError, writing, options.linuxText, language);
   TypedInput input = openTypedInput(standardInput(readError), &output);
-  const int status = runAsked(options, input, output, interrupt);
+  const int status = runAsked(options, input, output, interrupt, language);
   if (interrupted(interrupt)) {
     endByInterrupt(interrupt);
   }

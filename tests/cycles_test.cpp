@@ -24,17 +24,18 @@ using Cycle = std::vector<std::int32_t>;
 
 // The cycles of the trial on m cards as they are read out, each in pieces of `piece` positions.
 std::vector<Cycle> readCycles(std::int32_t m, std::int32_t piece = DeckCapacity) {
-  auto cycles = std::make_unique<TrialCycles>();
-  findTrialCycles(*cycles, m);
+  TrialCycles cycles;
+  EXPECT_TRUE(findTrialCycles(cycles, m));
   std::vector<Cycle> read;
   std::vector<std::int32_t> positions(static_cast<std::size_t>(piece));
-  while (nextTrialCycle(*cycles)) {
+  while (nextTrialCycle(cycles)) {
     Cycle cycle;
-    for (std::int32_t count; (count = readCyclePositions(*cycles, positions.data(), piece)) > 0;) {
+    for (std::int32_t count; (count = readCyclePositions(cycles, positions.data(), piece)) > 0;) {
       cycle.insert(cycle.end(), positions.begin(), positions.begin() + count);
     }
     read.push_back(cycle);
   }
+  releaseTrialCycles(cycles);
   return read;
 }
 
@@ -144,8 +145,9 @@ const std::string fiftyTwoCards =
     "35\n";
 
 std::string cyclesWritten(std::int32_t m, Destination destination) {
-  return writtenBy(destination,
-                   [&](HeldOutput& output) { EXPECT_TRUE(writeCycles(output, m, noInterrupt)); });
+  return writtenBy(destination, [&](HeldOutput& output) {
+    EXPECT_EQ(writeCycles(output, m, noInterrupt), FormEnd::whole);
+  });
 }
 
 TEST(WriteCycles, WritesOneLinePerCycle) {
@@ -191,7 +193,7 @@ TEST(WriteCycles, StopsWithinAFewPositionsOfAnInterrupt) {
     InterruptFlag interrupt{0};
     memory.interrupt = &interrupt;
     HeldOutput output = openHeldOutput(deviceFor(memory, Destination::utf8File));
-    EXPECT_FALSE(writeCycles(output, m, interrupt)) << "m = " << m;
+    EXPECT_EQ(writeCycles(output, m, interrupt), FormEnd::cut) << "m = " << m;
     writeOutHeld(output);
     const std::string delivered = memory.delivered();
     ASSERT_GT(whole.size(), FileHoldSize);
@@ -201,7 +203,7 @@ TEST(WriteCycles, StopsWithinAFewPositionsOfAnInterrupt) {
 
     MemoryOutput untouched;
     HeldOutput already = openHeldOutput(deviceFor(untouched, Destination::utf8File));
-    EXPECT_FALSE(writeCycles(already, m, interrupt));
+    EXPECT_EQ(writeCycles(already, m, interrupt), FormEnd::cut);
     writeOutHeld(already);
     EXPECT_EQ(untouched.delivered(), "");
   }
