@@ -92,6 +92,30 @@ TEST(TrialCycles, ReadInAnyPiecesAreTheSame) {
   }
 }
 
+// Past the dialogue's decks, against the deck after one trial as the layout gives it (each
+// position holding the one its card came from, one-based): every position read once, each cycle
+// from its lowest, in their order, each step where a card goes. A power of two among them fills
+// the last word of the marks exactly.
+TEST(TrialCycles, BeyondTheDialoguesDecksFollowTheLaidOutTrial) {
+  for (const std::int32_t m : {100001, 1 << 20, 1000003}) {
+    std::vector<std::int32_t> cameFrom(static_cast<std::size_t>(m));
+    layOutPositionsAfterOneTrial(cameFrom.data(), m);
+    std::vector<char> seen(static_cast<std::size_t>(m) + 1);
+    std::int32_t previousFirst = 0;
+    for (const Cycle& cycle : readCycles(m, 256)) {
+      ASSERT_GT(cycle[0], previousFirst) << "m = " << m;
+      previousFirst = cycle[0];
+      for (std::size_t i = 0; i < cycle.size(); ++i) {
+        const std::int32_t to = cycle[(i + 1) % cycle.size()];
+        ASSERT_GE(to, cycle[0]) << "m = " << m;
+        ASSERT_EQ(cameFrom[static_cast<std::size_t>(to - 1)], cycle[i]) << "m = " << m;
+        ASSERT_EQ(seen[static_cast<std::size_t>(cycle[i])]++, 0) << "m = " << m;
+      }
+    }
+    EXPECT_EQ(std::count(seen.begin() + 1, seen.end(), 1), m) << "m = " << m;
+  }
+}
+
 // Decimal digits, for least common multiples of hundreds of digits.
 std::string times(const std::string& decimal, std::uint32_t factor) {
   std::string product = decimal;

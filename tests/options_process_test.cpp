@@ -108,6 +108,8 @@ TEST(Refusals, SayWhyInGnuWordsThenEndWithStatusTwoHavingReadNothing) {
       {{"あ"}, "missing operand after 'あ'"},
       {{"--utf８"}, "unrecognized option '--utf８'"},
       {{"--period", "52", "--cycles", "52"}, "cannot combine --period and --cycles"},
+      {{"--after", "1e6", "52"},
+       "invalid number of trials '1e6' for --after (decimal digits, any number of them)"},
   };
   for (const auto& c : cases) {
     // An answer waits in the input pipe, where a refused program must leave it. Wine reads the
@@ -180,6 +182,7 @@ TEST(Japanese, HelpVersionAndRefusalsFollowTheLocale) {
       {{"1"}, "'1' の後に引数がありません"},
       {{"--period", "5", "--cycles", "5"}, "--period と --cycles は同時に指定できません"},
       {{"--cycles", "5", "3", "4"}, "--cycles と引数 '3' '4' は同時に指定できません"},
+      {{"--aft", "10"}, "'--aft 10' の後にカード枚数がありません"},
   };
   for (const auto& r : refusals) {
     const Finished refused = runToTheEnd({.arguments = r.arguments, .locale = "ja_JP.UTF-8"});
@@ -446,6 +449,38 @@ TEST(Experiment, AnInterruptLeavesTheDecksSoFarThenEndsTheProgram) {
         << signal << ": " << seen.size() << " bytes, the last line ends in "
         << seen.substr(seen.size() - std::min<std::size_t>(seen.size(), 40));
   }
+}
+
+// The deck after K trials is the last line of `deal-under M K`, byte for byte, the line end the
+// system's own, --utf8 or not; a number of trials that the cycles' lengths divide brings back the
+// starting deck, however long.
+TEST(DeckAfter, IsTheLastLineOfTheExperiment) {
+  const struct {
+    const char* m;
+    const char* k;
+  } cases[] = {{"5", "0"},       {"5", "2"},     {"52", "509"},
+               {"1000", "3000"}, {"65537", "2"}, {"100000", "1"}};
+  for (const auto& c : cases) {
+    const Finished dealt = runToTheEnd({.arguments = {c.m, c.k}});
+    const std::string lineEnd = nativeLines("\n");
+    const std::size_t lastLine =
+        dealt.output.rfind(lineEnd, dealt.output.size() - lineEnd.size() - 1);
+    const std::string expected =
+        dealt.output.substr(lastLine == std::string::npos ? 0 : lastLine + lineEnd.size());
+    for (const Arguments& arguments : {Arguments{"--after", c.k, c.m},
+                                       Arguments{c.m, "--utf8", "--after=" + std::string(c.k)}}) {
+      const Finished finished = runToTheEnd({.arguments = arguments});
+      EXPECT_EQ(finished.output, expected) << c.m << " " << c.k;
+      EXPECT_EQ(finished.errors, "");
+      EXPECT_TRUE(exitedWith(finished.status, 0)) << c.m << " " << c.k << ": " << finished.status;
+    }
+  }
+  const Finished finished =
+      runToTheEnd({.arguments = {"--after", "510" + std::string(1000, '0'), "52"}});
+  std::vector<std::int32_t> startingDeck(52);
+  std::iota(startingDeck.begin(), startingDeck.end(), 1);
+  EXPECT_EQ(finished.output, lineOf(startingDeck));
+  EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
 }
 
 }  // namespace
