@@ -12,7 +12,7 @@ constexpr std::int64_t BitsAWord = 64;
 }  // namespace
 
 // Where a card goes is worked out, not looked up (positionAfterTrial), so all that is kept is
-// which positions were read: 256 MB at the largest deck, where a slot for each would take 8 GB.
+// which positions were read: 268 MB at the largest deck, where a slot for each would take 8.6 GB.
 bool findTrialCycles(TrialCycles& cycles, std::int32_t m) {
   const auto words = static_cast<std::size_t>((m + BitsAWord - 1) / BitsAWord);
   cycles.read = static_cast<std::uint64_t*>(std::calloc(words, sizeof(std::uint64_t)));
