@@ -85,7 +85,7 @@ FormEnd writeCycles(HeldOutput& output, std::int32_t m, const InterruptFlag& int
 }
 
 // The deck is written as the experiment writes each of its decks, a slice of cards between two
-// looks at the interrupt, and stops at a failed output: the line may be 21 GB long.
+// looks at the interrupt, and stops at a failed output: the line may be 22.5 GB long.
 FormEnd writeDeckAfter(HeldOutput& output, std::int32_t m, std::string_view trials,
                        const InterruptFlag& interrupt) {
   constexpr std::int32_t CardsBetweenLooks = 256;
