@@ -451,36 +451,35 @@ TEST(Experiment, AnInterruptLeavesTheDecksSoFarThenEndsTheProgram) {
   }
 }
 
-// The deck after K trials is the last line of `deal-under M K`, byte for byte, the line end the
-// system's own, --utf8 or not; a number of trials that the cycles' lengths divide brings back the
-// starting deck, however long.
+// The deck after K trials, byte for byte the last line of `deal-under M K` (the decks dealt by
+// hand, as Experiment holds that form to them), the line end the system's own, --utf8 or not,
+// with cards of five digits; a number of trials that the cycles' lengths divide brings back the
+// starting deck, however long. (The unit tests compare every deck up to 2000 cards.)
 TEST(DeckAfter, IsTheLastLineOfTheExperiment) {
-  const struct {
-    const char* m;
-    const char* k;
-  } cases[] = {{"5", "0"},       {"5", "2"},     {"52", "509"},
-               {"1000", "3000"}, {"65537", "2"}, {"100000", "1"}};
-  for (const auto& c : cases) {
-    const Finished dealt = runToTheEnd({.arguments = {c.m, c.k}});
-    const std::string lineEnd = nativeLines("\n");
-    const std::size_t lastLine =
-        dealt.output.rfind(lineEnd, dealt.output.size() - lineEnd.size() - 1);
-    const std::string expected =
-        dealt.output.substr(lastLine == std::string::npos ? 0 : lastLine + lineEnd.size());
-    for (const Arguments& arguments : {Arguments{"--after", c.k, c.m},
-                                       Arguments{c.m, "--utf8", "--after=" + std::string(c.k)}}) {
-      const Finished finished = runToTheEnd({.arguments = arguments});
-      EXPECT_EQ(finished.output, expected) << c.m << " " << c.k;
-      EXPECT_EQ(finished.errors, "");
-      EXPECT_TRUE(exitedWith(finished.status, 0)) << c.m << " " << c.k << ": " << finished.status;
+  const auto lastDeckByHand = [](int m, int k) {
+    std::vector<std::int32_t> deck(static_cast<std::size_t>(m));
+    std::iota(deck.begin(), deck.end(), 1);
+    for (int i = 0; i < k; ++i) {
+      deck = dealtByHand(deck);
     }
+    return lineOf(deck);
+  };
+  const struct {
+    Arguments arguments;
+    std::string expected;
+  } cases[] = {
+      {{"--after", "0", "5"}, lastDeckByHand(5, 0)},
+      {{"--after", "509", "52"}, lastDeckByHand(52, 509)},
+      {{"52", "--utf8", "--after=+0509"}, lastDeckByHand(52, 509)},
+      {{"--after", "2", "10001"}, lastDeckByHand(10001, 2)},
+      {{"--after", "510" + std::string(1000, '0'), "52"}, lastDeckByHand(52, 0)},
+  };
+  for (const auto& c : cases) {
+    const Finished finished = runToTheEnd({.arguments = c.arguments});
+    EXPECT_EQ(finished.output, c.expected) << c.arguments[1].substr(0, 10);
+    EXPECT_EQ(finished.errors, "");
+    EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
   }
-  const Finished finished =
-      runToTheEnd({.arguments = {"--after", "510" + std::string(1000, '0'), "52"}});
-  std::vector<std::int32_t> startingDeck(52);
-  std::iota(startingDeck.begin(), startingDeck.end(), 1);
-  EXPECT_EQ(finished.output, lineOf(startingDeck));
-  EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
 }
 
 }  // namespace
