@@ -157,7 +157,8 @@ inline constexpr RefusalWords invalidTrialsAfter{
 inline constexpr RefusalWords invalidDeckAfterSize{
     {"invalid deck size '", "' for --after (from 1 to 2147483647)"},
     {"--after のカード枚数が正しくありません '", "' (1 から 2147483647 まで)"}};
-// "--after K" without its M, quoted as written: "missing deck size after '--after 10'".
+// "--after K" without its M, naming the option as written and its number: "missing deck size
+// after '--after 10'".
 inline constexpr RefusalWords missingDeckAfterSize{{"missing deck size after '", " ", "'"},
                                                    {"'", " ", "' の後にカード枚数がありません"}};
 inline constexpr RefusalWords reversedRange{
