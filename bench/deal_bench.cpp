@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -17,6 +18,7 @@
 
 #include "card_writer.h"
 #include "cycles.h"
+#include "deck_after.h"
 #include "deal_kernels.h"
 #include "deck.h"
 #include "held_output.h"
@@ -365,16 +367,17 @@ BENCHMARK(BM_PeriodTable)->Iterations(1)->Unit(benchmark::kMillisecond);
 // The cycles found and every position read out, with nothing written.
 void BM_TrialCycles(benchmark::State& state) {
   const auto m = static_cast<std::int32_t>(state.range(0));
-  auto cycles = std::make_unique<TrialCycles>();
+  TrialCycles cycles;
   std::int32_t positions[256];
   for (auto _ : state) {
-    findTrialCycles(*cycles, m);
+    findTrialCycles(cycles, m);
     std::int64_t read = 0;
-    while (nextTrialCycle(*cycles)) {
-      for (std::int32_t count; (count = readCyclePositions(*cycles, positions, 256)) > 0;) {
+    while (nextTrialCycle(cycles)) {
+      for (std::int32_t count; (count = readCyclePositions(cycles, positions, 256)) > 0;) {
         read += positions[count - 1];
       }
     }
+    releaseTrialCycles(cycles);
     benchmark::DoNotOptimize(read);
   }
 }
@@ -389,8 +392,23 @@ void BM_CycleLines(benchmark::State& state) {
   }
 }
 
+// The deck after K trials laid out, with nothing written: K of one digit, or of a thousand.
+void BM_DeckAfterTrials(benchmark::State& state) {
+  const auto m = static_cast<std::int32_t>(state.range(0));
+  const std::string trials(static_cast<std::size_t>(state.range(1)), '7');
+  std::vector<std::int32_t> cards(static_cast<std::size_t>(m));
+  for (auto _ : state) {
+    std::fill(cards.begin(), cards.end(), 0);
+    layOutDeckAfterTrials(cards.data(), m, trials, noInterrupt);
+    benchmark::DoNotOptimize(cards[0]);
+  }
+}
+
 BENCHMARK(BM_TrialCycles)->Apply(deckSizes);
 BENCHMARK(BM_CycleLines)->Apply(deckSizes);
+BENCHMARK(BM_DeckAfterTrials)
+    ->ArgsProduct({{1000, 100000, 10000000}, {1, 1000}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -197,6 +197,27 @@ printf '%-34s %6s KiB %6s KiB %10s %7.3f\n' "peak memory, m=100000" "$cycles_kib
 # The period of large decks on 1, 2, 4 and 8 processors against the plain layout walk.
 printf '\n'
 ROUNDS=$rounds "$(dirname "$0")/walk.sh" "$build"
+# The deck after K trials against dealing them, side by side: --after K 100000 against
+# `deal-under 100000 K` (which writes K + 1 decks, the last the same line), taking turns going
+# first; the floor writes the one line's bytes in 512-byte writes and does nothing else. A K of a
+# thousand digits has no dealt run beside it. Medians of every run, and the peak memory.
+printf '\n%-34s %10s %10s %10s %9s %9s\n' "--after K 100000 / dealt" after dealt floor \
+  dealt/aft floor/aft
+"$deal" --after 1 100000 >"$work/out"
+after_bytes=$(stat -c %s "$work/out")
+for k in 1 2 10; do
+  mapfile -t after_times < <(medians 1 1 "$deal --after $k 100000 > $work/out" \
+    "$deal 100000 $k > $work/out" "$floor $after_bytes > $work/out")
+  printf '%-34s %8.4f s %8.4f s %8.4f s %9.1f %9.3f\n' "K=$k" "${after_times[@]}" \
+    "$(ratio "${after_times[1]}" "${after_times[0]}")" "$(ratio "${after_times[2]}" "${after_times[0]}")"
+done
+long_k=$(printf '%01000d' 7 | tr 0 9)
+mapfile -t after_times < <(medians 10 2 "$deal --after $long_k 100000 > $work/out" \
+  "$deal --after 1 100000 > $work/out" "$floor $after_bytes > $work/out")
+printf '%-34s %8.4f s %8.4f s %8.4f s %9s %9.3f\n' "K of 1000 digits / K=1" "${after_times[0]}" \
+  "${after_times[1]}" "${after_times[2]}" "-" "$(ratio "${after_times[2]}" "${after_times[0]}")"
+printf '%-34s %6s KiB\n' "peak memory, --after 1 100000" \
+  "$(peak_kib "$deal" --after 1 100000 </dev/null)"
 
 # At a terminal: from the answers to the next prompt, with a reader that drains the pseudo-
 # terminal as fast as it fills; deal-under against the plain version (whose C library buffers a

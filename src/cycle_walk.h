@@ -1,7 +1,7 @@
 #pragma once
 
-// What the period's walk round the trial's cycles and the cycles' turning of their links share:
-// the walkers that go at once, the search for where the next one starts, and the driver.
+// The period's walk round the trial's cycles: the walkers that go at once, the search for where
+// the next one starts, and the driver.
 #include <cstdint>
 #include <cstring>
 
@@ -9,8 +9,8 @@
 // stretch of a cycle from a start of its own, and the processor overlaps their loads.
 inline constexpr int CycleWalkers = 8;
 
-// The lowest slot from `from` on whose value is not negative, the mark of a visited slot in both
-// walks; m when there is none. Visited slots come in long runs once a walk is under way, so
+// The lowest slot from `from` on whose value is not negative, the mark of a visited slot in the
+// walk; m when there is none. Visited slots come in long runs once a walk is under way, so
 // they are skipped a block at a time, two slots to a 64-bit word: a block is visited throughout
 // when every slot's sign bit is set (which lies at bits 31 and 63 of a word in either byte order).
 inline std::int32_t firstUnvisited(const std::int32_t* slots, std::int32_t m, std::int32_t from) {
@@ -34,10 +34,10 @@ inline std::int32_t firstUnvisited(const std::int32_t* slots, std::int32_t m, st
   return position;
 }
 
-// Both walks go the same way: as many walkers as there are start at the lowest unvisited
+// The walk goes so: as many walkers as there are start at the lowest unvisited
 // positions; while all of them walk they step together, and once fewer are left, one by one;
-// whenever a stretch ends, its walker starts again or, with nothing left to visit, stops. Each
-// walk gives startWalker, stepTogether, stepEach and endStretches of its own.
+// whenever a stretch ends, its walker starts again or, with nothing left to visit, stops. The
+// walk gives startWalker, stepTogether, stepEach and endStretches.
 template <typename Walk>
 void walkAll(Walk& walk) {
   while (walk.walking < CycleWalkers && startWalker(walk, walk.walking)) {

@@ -2,21 +2,22 @@
 
 #include <cstdint>
 
-#include "deck.h"
-
 // The cycles of the trial on m cards: each position's card goes to the next position of its
 // cycle in one trial, and the last position's to the first. Positions are counted from 1 at the
 // top. They are read out a cycle at a time, each from its lowest position, in the order of those.
 struct TrialCycles {
-  // Slot p - 1 holds the position that the card at p goes to: negated until p is read out.
-  std::int32_t nextPosition[DeckCapacity];
+  std::uint64_t* read;  // bit p - 1 is set once position p has been read out
   std::int32_t m;
   std::int32_t first;  // the first position of the cycle being read, 0 before the first cycle
   std::int32_t next;   // the position it reads next, 0 once it is read to its end
 };
 
-// Finds the cycles of the trial on m cards (1 <= m <= DeckCapacity), to be read from the first.
-void findTrialCycles(TrialCycles& cycles, std::int32_t m);
+// Makes ready to read the cycles of the trial on m cards (1 <= m <= INT32_MAX) from the first:
+// one bit of memory for each position. False where the system gives not that much.
+bool findTrialCycles(TrialCycles& cycles, std::int32_t m);
+
+// Gives the memory back.
+void releaseTrialCycles(TrialCycles& cycles);
 
 // Goes on to the next cycle; false when every cycle has been read.
 bool nextTrialCycle(TrialCycles& cycles);

@@ -60,9 +60,17 @@ ProgressScreen progressScreen(Language language) {
           steadyMilliseconds};
 }
 
-// The periods, the cycles and the experiment's decks are written as the dialogue writes its
-// decks, and end as it ends: what is held is written out, interrupted or not, and the status is 1
-// unless every line went out.
+// A form that allocates for its deck and was given not the memory says so, having written nothing.
+bool wentOutWhole(FormEnd end, Language language) {
+  if (end == FormEnd::withoutMemory) {
+    reportFailure(texts::noMemoryForDeck, SystemError{0}, language);
+  }
+  return end == FormEnd::whole;
+}
+
+// The periods, the cycles, the deck after K trials and the experiment's decks are written as the
+// dialogue writes its decks, and end as it ends: what is held is written out, interrupted or not,
+// and the status is 1 unless every line went out.
 int runAsked(const Options& options, TypedInput& input, HeldOutput& output, WalkMemory& memory,
              const InterruptFlag& interrupt, const ProgressWatch& watch) {
   bool whole = false;
@@ -73,7 +81,10 @@ int runAsked(const Options& options, TypedInput& input, HeldOutput& output, Walk
     whole = writeCycleLengths(output, options.cycleLengthsDeck, memory, interrupt,
                               systemThreadServices());
   } else if (options.action == Action::cycles) {
-    whole = writeCycles(output, options.cyclesDeck, interrupt);
+    whole = wentOutWhole(writeCycles(output, options.cyclesDeck, interrupt), watch.language);
+  } else if (options.action == Action::deckAfter) {
+    whole = wentOutWhole(writeDeckAfter(output, options.cardCount, options.trialsAfter, interrupt),
+                         watch.language);
   } else if (options.action == Action::experiment) {
     whole = writeExperiment(output, options.cardCount, options.trialCount, interrupt, watch);
   } else {

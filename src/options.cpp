@@ -24,6 +24,7 @@ void askForLinuxText(Options& options, std::string_view) {
 void askForPeriods(Options& options, std::string_view value);
 void askForCycles(Options& options, std::string_view value);
 void askForCycleLengths(Options& options, std::string_view value);
+void askForDeckAfter(Options& options, std::string_view value);
 
 // Each option once: how it is written, what it takes, what --help says of it, what it does.
 struct Option {
@@ -78,12 +79,15 @@ constexpr Option Table[] = {
      "",
      "M",
      {"print the cycles of the trial on M cards (M from 1\n"
-      "to 100000), one line each: the positions, from 1 at\n"
-      "the top, that a card passes through, trial after\n"
-      "trial; then exit",
+      "to 2147483647), one line each: the positions, from\n"
+      "1 at the top, that a card passes through, trial\n"
+      "after trial; then exit. Every position is written\n"
+      "once: 79 MB at M = 10^7, 22.5 GB at 2147483647",
       "M 枚での試行のサイクルを表示して終了する\n"
-      "(M は 1 から 100000)。1 行に 1 つずつ、1 枚のカードが\n"
-      "試行ごとに通る位置を、一番上を 1 として書く"},
+      "(M は 1 から 2147483647)。1 行に 1 つずつ、1 枚の\n"
+      "カードが試行ごとに通る位置を、一番上を 1 として\n"
+      "書く。どの位置も 1 回書くので、M = 10^7 で 79 MB、\n"
+      "2147483647 で 22.5 GB になる"},
      askForCycles},
     {"cycle-lengths",
      0,
@@ -97,6 +101,19 @@ constexpr Option Table[] = {
       "終了する (M は 1 から 2147483647)。短い順に 1 行に\n"
       "1 つずつ、長さ、空白、その長さのサイクルの数を書く"},
      askForCycleLengths},
+    {"after",
+     0,
+     "",
+     "K M",
+     {"print the deck of M cards after K trials as one\n"
+      "line, the last line of deal-under M K, in O(M)\n"
+      "time (K of any length; M from 1 to 2147483647,\n"
+      "4 bytes of memory a card); then exit",
+      "K 回の試行後の M 枚の山を、配らずに 1 行で表示して\n"
+      "終了する。deal-under M K の最後の行と同じ (K は何桁\n"
+      "でもよい。M は 1 から 2147483647、1 枚に 4 バイトの\n"
+      "メモリを使う)"},
+     askForDeckAfter},
 };
 
 constexpr bool noThreeBeginAlike() {
@@ -220,10 +237,10 @@ void askForPeriods(Options& options, std::string_view value) {
   options.withSizes = range;
 }
 
-// "M" alone: the cycles of one deck at a time.
+// "M" alone: the cycles of one deck at a time, of any size a 32-bit count holds.
 void askForCycles(Options& options, std::string_view value) {
   std::int32_t size = 0;
-  if (!readDeckSize(value, size)) {
+  if (!readCount(value, 1, INT32_MAX, size)) {
     refuse(options, texts::invalidCyclesDeckSize, value);
     return;
   }
@@ -240,6 +257,19 @@ void askForCycleLengths(Options& options, std::string_view value) {
   }
   options.action = Action::cycleLengths;
   options.cycleLengthsDeck = size;
+}
+
+// "K": a number of trials of any length, in decimal digits after an optional '+', as a count is
+// written; the deck's size follows as the one operand.
+void askForDeckAfter(Options& options, std::string_view value) {
+  const std::string_view digits = value.starts_with('+') ? after(value, 1) : value;
+  if (digits.empty() ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    refuse(options, texts::invalidTrialsAfter, value);
+    return;
+  }
+  options.action = Action::deckAfter;
+  options.trialsAfter = digits;
 }
 
 // "--name", "--name=value" or "--name" followed by its value. Returns how many of the arguments
@@ -290,8 +320,15 @@ void readShortOptions(Options& options, std::string_view argument) {
   }
 }
 
-// The periods and the cycles are each a whole run: the option that asks for one is kept, and the
-// first after it that asks for the other too, to be refused once every option is read.
+// Whether an option asked for a whole run of its own.
+bool askedByOption(Action action) {
+  return action == Action::periods || action == Action::cycles || action == Action::cycleLengths ||
+         action == Action::deckAfter;
+}
+
+// The periods, the cycles, their lengths and the deck after K trials are each a whole run: the
+// option that asks for one is kept, and the first after it that asks for another too, to be refused
+// once every option is read.
 void noteAsking(Options& options, Action askedBefore, std::string_view writtenAs) {
   if (askedBefore == Action::dialogue) {
     options.askedBy = writtenAs;
@@ -300,13 +337,8 @@ void noteAsking(Options& options, Action askedBefore, std::string_view writtenAs
   }
 }
 
-// The periods, the cycles and their lengths: each a whole run, asked for by an option.
-bool asksForRun(Action action) {
-  return action == Action::periods || action == Action::cycles || action == Action::cycleLengths;
-}
-
 bool stillReading(const Options& options) {
-  return options.action == Action::dialogue || asksForRun(options.action);
+  return options.action == Action::dialogue || askedByOption(options.action);
 }
 
 // The arguments that are not options: as many as a command line's form takes, and one more to
@@ -329,13 +361,27 @@ constexpr Wording OperandsUsage{
     "または: deal-under M N    M 枚の山で N 回試行し、1 行に 1 山ずつ書いて終了する\n"
     "                          (M は 1 から 100000、N は 0 から 2147483647)\n"};
 
+// "--after K M": M, its one operand, any size a 32-bit count holds.
+void readDeckAfterSize(Options& options, const Operands& operands) {
+  if (operands.count == 0) {
+    options.action = Action::refuse;
+    options.refusal = {&texts::missingDeckAfterSize, {options.askedBy, options.trialsAfter}};
+  } else if (operands.count > 1) {
+    refuse(options, texts::extraOperand, operands.given[1]);
+  } else if (!readCount(operands.given[0], 1, INT32_MAX, options.cardCount)) {
+    refuse(options, texts::invalidDeckAfterSize, operands.given[0]);
+  }
+}
+
 // "M N" asks for the experiment: M cards, N trials. The periods and the cycles take no operand,
-// and two of the three asked for at once are refused, naming both.
+// --after takes one, and two runs asked for at once are refused, naming both.
 void readOperands(Options& options, const Operands& operands) {
-  const bool optionAsked = asksForRun(options.action);
+  const bool optionAsked = askedByOption(options.action);
   if (!options.alsoAskedBy.empty()) {
     options.action = Action::refuse;
     options.refusal = {&texts::cannotCombine, {options.askedBy, options.alsoAskedBy}};
+  } else if (options.action == Action::deckAfter) {
+    readDeckAfterSize(options, operands);
   } else if (optionAsked && operands.count == 2) {
     options.action = Action::refuse;
     options.refusal = {&texts::cannotCombineWithOperands,
@@ -360,7 +406,7 @@ void readOperands(Options& options, const Operands& operands) {
 }  // namespace
 
 Options readOptions(int count, const char* const* arguments) {
-  Options options{Action::dialogue, false, 0, 0, false, 0, 0, {}, {}, 0, 0, {}};
+  Options options{Action::dialogue, false, 0, 0, false, 0, 0, {}, {}, 0, 0, {}, {}};
   Operands operands{{}, 0};
   bool optionsEnded = false;
   for (int i = 1; i < count && stillReading(options); ++i) {
@@ -378,7 +424,7 @@ Options readOptions(int count, const char* const* arguments) {
     } else {
       readShortOptions(options, argument);
     }
-    if (options.action != asked && asksForRun(options.action)) {
+    if (options.action != asked && askedByOption(options.action)) {
       noteAsking(options, asked, before(argument, argument.find('=')));
     }
   }

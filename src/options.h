@@ -8,7 +8,17 @@
 #include "texts.h"
 
 // What the command line asks the program to do.
-enum class Action { dialogue, help, version, periods, cycles, cycleLengths, experiment, refuse };
+enum class Action {
+  dialogue,
+  help,
+  version,
+  periods,
+  cycles,
+  cycleLengths,
+  experiment,
+  deckAfter,
+  refuse
+};
 
 // Why the command line was refused: the words, and the arguments or options' names they quote.
 struct Refusal {
@@ -31,10 +41,12 @@ struct Options {
   // it.
   std::string_view askedBy;
   std::string_view alsoAskedBy;
-  // The experiment's number of cards and of trials, given on the command line as "M N".
+  // The experiment's number of cards and of trials, given on the command line as "M N"; the
+  // number of cards is also that of the deck asked for as "--after K M".
   std::int32_t cardCount;
   std::int32_t trialCount;
-  Refusal refusal;  // why, when the action is to refuse
+  std::string_view trialsAfter;  // K of "--after K M": decimal digits, as many as were written
+  Refusal refusal;               // why, when the action is to refuse
 };
 
 // Reads the command line (arguments[0] is the program's name) as GNU's getopt_long would for
@@ -43,9 +55,10 @@ struct Options {
 // answers help and the version, and refuses an unknown option or a value an option cannot take,
 // as soon as it meets them, so of these the first wins and nothing after it is looked at. The
 // arguments that are not options are read once all options are: two of them ask for the
-// experiment, any other number of them is refused. The periods, the cycles, their lengths and the
-// experiment are each a whole run: two of them asked for at once are refused, once every option is
-// read, so that help and the version win wherever they stand.
+// experiment, any other number of them is refused, save the one that --after takes as its deck's
+// size. The periods, the cycles, their lengths, the deck after K trials and the experiment are
+// each a whole run: two of them asked for at once are refused, once every option is read, so that
+// help and the version win wherever they stand.
 Options readOptions(int count, const char* const* arguments);
 
 // The help, its list of options written from the options themselves.

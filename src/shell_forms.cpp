@@ -5,6 +5,8 @@
 
 #include "card_writer.h"
 #include "cycles.h"
+#include "deck.h"
+#include "deck_after.h"
 #include "period.h"
 #include "period_table.h"
 #include "texts.h"
@@ -144,15 +146,44 @@ bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, boo
 
 // An interrupt may leave the last line cut short, without its line end, as any tool's output
 // stops where the tool was; the status it ends with tells a script so.
-bool writeCycles(HeldOutput& output, std::int32_t m, const InterruptFlag& interrupt) {
+FormEnd writeCycles(HeldOutput& output, std::int32_t m, const InterruptFlag& interrupt) {
   TrialCycles cycles;
-  findTrialCycles(cycles, m);
-  while (!output.failed && nextTrialCycle(cycles)) {
-    if (!writeCycleLine(output, cycles, interrupt)) {
-      return false;
+  if (!findTrialCycles(cycles, m)) {
+    return FormEnd::withoutMemory;
+  }
+  bool whole = true;
+  while (whole && !output.failed && nextTrialCycle(cycles)) {
+    whole = writeCycleLine(output, cycles, interrupt);
+  }
+  releaseTrialCycles(cycles);
+  return whole && !output.failed ? FormEnd::whole : FormEnd::cut;
+}
+
+// The deck is written as the experiment writes each of its decks, a slice of cards between two
+// looks at the interrupt, and stops at a failed output: the line may be 22.5 GB long.
+FormEnd writeDeckAfter(HeldOutput& output, std::int32_t m, std::string_view trials,
+                       const InterruptFlag& interrupt) {
+  constexpr std::int32_t CardsBetweenLooks = 256;
+  auto* const cards =
+      static_cast<std::int32_t*>(std::calloc(static_cast<std::size_t>(m), sizeof(std::int32_t)));
+  if (cards == nullptr) {
+    return FormEnd::withoutMemory;
+  }
+  bool whole = layOutDeckAfterTrials(cards, m, trials, interrupt);
+  for (std::int64_t i = 0; whole && !output.failed && i < m; i += CardsBetweenLooks) {
+    whole = !interrupted(interrupt);
+    if (whole) {
+      writePlainCards(output, cards + i,
+                      static_cast<std::int32_t>(std::min<std::int64_t>(CardsBetweenLooks, m - i)),
+                      i == 0);
     }
   }
-  return !output.failed;
+  std::free(cards);
+  if (!whole || output.failed) {
+    return FormEnd::cut;
+  }
+  writeText(output, texts::lineEnd);
+  return FormEnd::whole;
 }
 
 bool writeCycleLengths(HeldOutput& output, std::int32_t m, WalkMemory& memory,

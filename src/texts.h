@@ -162,8 +162,8 @@ inline constexpr RefusalWords invalidDeckSize{
     {"invalid deck size '", "' for --period (from 1 to 2147483647, or a range M-N)"},
     {"--period のカード枚数 '", "' が正しくありません (1 から 2147483647 まで、または範囲 M-N)"}};
 inline constexpr RefusalWords invalidCyclesDeckSize{
-    {"invalid deck size '", "' for --cycles (from 1 to 100000)"},
-    {"--cycles のカード枚数 '", "' が正しくありません (1 から 100000 まで)"}};
+    {"invalid deck size '", "' for --cycles (from 1 to 2147483647)"},
+    {"--cycles のカード枚数 '", "' が正しくありません (1 から 2147483647 まで)"}};
 inline constexpr RefusalWords invalidCycleLengthsDeckSize{
     {"invalid deck size '", "' for --cycle-lengths (from 1 to 2147483647)"},
     {"--cycle-lengths のカード枚数 '", "' が正しくありません (1 から 2147483647 まで)"}};
@@ -172,6 +172,16 @@ inline constexpr RefusalWords invalidCycleLengthsDeckSize{
 inline constexpr RefusalWords ambiguousOption{
     {"option '", "' is ambiguous; possibilities: '--", "' '--", "'"},
     {"オプション '", "' は曖昧です。候補: '--", "' '--", "'"}};
+inline constexpr RefusalWords invalidTrialsAfter{
+    {"invalid number of trials '", "' for --after (decimal digits, any number of them)"},
+    {"--after の試行回数 '", "' が正しくありません (10 進の数字、桁数は自由)"}};
+inline constexpr RefusalWords invalidDeckAfterSize{
+    {"invalid deck size '", "' for --after (from 1 to 2147483647)"},
+    {"--after のカード枚数 '", "' が正しくありません (1 から 2147483647 まで)"}};
+// "--after K" without its M, naming the option as written and its number: "missing deck size
+// after '--after 10'".
+inline constexpr RefusalWords missingDeckAfterSize{{"missing deck size after '", " ", "'"},
+                                                   {"'", " ", "' の後にカード枚数がありません"}};
 inline constexpr RefusalWords reversedRange{
     {"reversed range '", "' for --period (the smaller size comes first)"},
     {"--period の範囲 '", "' が逆です (小さい方を先に書いてください)"}};
@@ -216,6 +226,10 @@ inline constexpr Wording cannotReserveStack{
 inline constexpr Wording noMemoryForTheWalk{
     "cannot allocate the 1.2 MB of memory that the walk round the cycles needs",
     "サイクルをたどるのに必要な 1.2 MB のメモリを確保できません"};
+// The large forms' decks and marks are allocated for their size; the manual says how much each
+// needs.
+inline constexpr Wording noMemoryForDeck{"not enough memory for that many cards",
+                                         "その枚数に必要なメモリを確保できません"};
 inline constexpr Wording noRoomForStack{
     "no room in the address space for the 1 MB of stack the deck needs",
     "アドレス空間に、カードの山に必要な 1 MB のスタックの余地がありません"};

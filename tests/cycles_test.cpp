@@ -24,17 +24,18 @@ using Cycle = std::vector<std::int32_t>;
 
 // The cycles of the trial on m cards as they are read out, each in pieces of `piece` positions.
 std::vector<Cycle> readCycles(std::int32_t m, std::int32_t piece = DeckCapacity) {
-  auto cycles = std::make_unique<TrialCycles>();
-  findTrialCycles(*cycles, m);
+  TrialCycles cycles;
+  EXPECT_TRUE(findTrialCycles(cycles, m));
   std::vector<Cycle> read;
   std::vector<std::int32_t> positions(static_cast<std::size_t>(piece));
-  while (nextTrialCycle(*cycles)) {
+  while (nextTrialCycle(cycles)) {
     Cycle cycle;
-    for (std::int32_t count; (count = readCyclePositions(*cycles, positions.data(), piece)) > 0;) {
+    for (std::int32_t count; (count = readCyclePositions(cycles, positions.data(), piece)) > 0;) {
       cycle.insert(cycle.end(), positions.begin(), positions.begin() + count);
     }
     read.push_back(cycle);
   }
+  releaseTrialCycles(cycles);
   return read;
 }
 
@@ -91,6 +92,30 @@ TEST(TrialCycles, ReadInAnyPiecesAreTheSame) {
   }
 }
 
+// Past the dialogue's decks, against the deck after one trial as the layout gives it (each
+// position holding the one its card came from, one-based): every position read once, each cycle
+// from its lowest, in their order, each step where a card goes. A power of two among them fills
+// the last word of the marks exactly.
+TEST(TrialCycles, BeyondTheDialoguesDecksFollowTheLaidOutTrial) {
+  for (const std::int32_t m : {100001, 1 << 20, 1000003}) {
+    std::vector<std::int32_t> cameFrom(static_cast<std::size_t>(m));
+    layOutPositionsAfterOneTrial(cameFrom.data(), m);
+    std::vector<char> seen(static_cast<std::size_t>(m) + 1);
+    std::int32_t previousFirst = 0;
+    for (const Cycle& cycle : readCycles(m, 256)) {
+      ASSERT_GT(cycle[0], previousFirst) << "m = " << m;
+      previousFirst = cycle[0];
+      for (std::size_t i = 0; i < cycle.size(); ++i) {
+        const std::int32_t to = cycle[(i + 1) % cycle.size()];
+        ASSERT_GE(to, cycle[0]) << "m = " << m;
+        ASSERT_EQ(cameFrom[static_cast<std::size_t>(to - 1)], cycle[i]) << "m = " << m;
+        ASSERT_EQ(seen[static_cast<std::size_t>(cycle[i])]++, 0) << "m = " << m;
+      }
+    }
+    EXPECT_EQ(std::count(seen.begin() + 1, seen.end(), 1), m) << "m = " << m;
+  }
+}
+
 // Decimal digits, for least common multiples of hundreds of digits.
 std::string times(const std::string& decimal, std::uint32_t factor) {
   std::string product = decimal;
@@ -144,8 +169,9 @@ const std::string fiftyTwoCards =
     "35\n";
 
 std::string cyclesWritten(std::int32_t m, Destination destination) {
-  return writtenBy(destination,
-                   [&](HeldOutput& output) { EXPECT_TRUE(writeCycles(output, m, noInterrupt)); });
+  return writtenBy(destination, [&](HeldOutput& output) {
+    EXPECT_EQ(writeCycles(output, m, noInterrupt), FormEnd::whole);
+  });
 }
 
 TEST(WriteCycles, WritesOneLinePerCycle) {
@@ -191,7 +217,7 @@ TEST(WriteCycles, StopsWithinAFewPositionsOfAnInterrupt) {
     InterruptFlag interrupt{0};
     memory.interrupt = &interrupt;
     HeldOutput output = openHeldOutput(deviceFor(memory, Destination::utf8File));
-    EXPECT_FALSE(writeCycles(output, m, interrupt)) << "m = " << m;
+    EXPECT_EQ(writeCycles(output, m, interrupt), FormEnd::cut) << "m = " << m;
     writeOutHeld(output);
     const std::string delivered = memory.delivered();
     ASSERT_GT(whole.size(), FileHoldSize);
@@ -201,7 +227,7 @@ TEST(WriteCycles, StopsWithinAFewPositionsOfAnInterrupt) {
 
     MemoryOutput untouched;
     HeldOutput already = openHeldOutput(deviceFor(untouched, Destination::utf8File));
-    EXPECT_FALSE(writeCycles(already, m, interrupt));
+    EXPECT_EQ(writeCycles(already, m, interrupt), FormEnd::cut);
     writeOutHeld(already);
     EXPECT_EQ(untouched.delivered(), "");
   }

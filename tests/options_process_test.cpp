@@ -115,6 +115,8 @@ TEST(Refusals, SayWhyInGnuWordsThenEndWithStatusTwoHavingReadNothing) {
        "invalid deck size '2147483648' for --cycle-lengths (from 1 to 2147483647)"},
       {{"--cycle", "5"},
        "option '--cycle' is ambiguous; possibilities: '--cycles' '--cycle-lengths'"},
+      {{"--after", "1e6", "52"},
+       "invalid number of trials '1e6' for --after (decimal digits, any number of them)"},
   };
   for (const auto& c : cases) {
     // An answer waits in the input pipe, where a refused program must leave it. Wine reads the
@@ -201,6 +203,7 @@ TEST(Japanese, HelpVersionAndRefusalsFollowTheLocale) {
       {{"--utf8=1"}, "オプション '--utf8' は値を取りません"},
       {{"--period", "5", "--cycles", "5"}, "--period と --cycles は同時に指定できません"},
       {{"--cycles", "5", "3", "4"}, "--cycles と引数 '3' '4' は同時に指定できません"},
+      {{"--aft", "10"}, "'--aft 10' の後にカード枚数がありません"},
   };
   for (const auto& r : refusals) {
     const Finished refused = runToTheEnd({.arguments = r.arguments, .locale = "ja_JP.UTF-8"});
@@ -515,6 +518,37 @@ TEST(Experiment, AnInterruptLeavesTheDecksSoFarThenEndsTheProgram) {
     EXPECT_TRUE(whole.starts_with(seen))
         << signal << ": " << seen.size() << " bytes, the last line ends in "
         << seen.substr(seen.size() - std::min<std::size_t>(seen.size(), 40));
+  }
+}
+
+// The deck after K trials, byte for byte the last line of `deal-under M K` (the decks dealt by
+// hand, as Experiment holds that form to them), the line end the system's own, --utf8 or not,
+// with cards of five digits; a number of trials that the cycles' lengths divide brings back the
+// starting deck, however long. (The unit tests compare every deck up to 2000 cards.)
+TEST(DeckAfter, IsTheLastLineOfTheExperiment) {
+  const auto lastDeckByHand = [](int m, int k) {
+    std::vector<std::int32_t> deck(static_cast<std::size_t>(m));
+    std::iota(deck.begin(), deck.end(), 1);
+    for (int i = 0; i < k; ++i) {
+      deck = dealtByHand(deck);
+    }
+    return lineOf(deck);
+  };
+  const struct {
+    Arguments arguments;
+    std::string expected;
+  } cases[] = {
+      {{"--after", "0", "5"}, lastDeckByHand(5, 0)},
+      {{"--after", "509", "52"}, lastDeckByHand(52, 509)},
+      {{"52", "--utf8", "--after=+0509"}, lastDeckByHand(52, 509)},
+      {{"--after", "2", "10001"}, lastDeckByHand(10001, 2)},
+      {{"--after", "510" + std::string(1000, '0'), "52"}, lastDeckByHand(52, 0)},
+  };
+  for (const auto& c : cases) {
+    const Finished finished = runToTheEnd({.arguments = c.arguments});
+    EXPECT_EQ(finished.output, c.expected) << c.arguments[1].substr(0, 10);
+    EXPECT_EQ(finished.errors, "");
+    EXPECT_TRUE(exitedWith(finished.status, 0)) << finished.status;
   }
 }
 

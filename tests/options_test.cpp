@@ -20,6 +20,7 @@ struct OptionsCase {
   std::int32_t trialCount = 0;
   std::int32_t cyclesDeck = 0;
   std::int32_t cycleLengthsDeck = 0;
+  std::string trialsAfter = "";  // --after's K as the digits it is read as
 };
 
 std::string argumentsOf(const OptionsCase& c) {
@@ -66,6 +67,10 @@ void expectRead(const OptionsCase& c) {
   if (c.action == Action::experiment) {
     EXPECT_EQ(options.cardCount, c.cardCount) << given;
     EXPECT_EQ(options.trialCount, c.trialCount) << given;
+  }
+  if (c.action == Action::deckAfter) {
+    EXPECT_EQ(options.cardCount, c.cardCount) << given;
+    EXPECT_EQ(options.trialsAfter, c.trialsAfter) << given;
   }
 }
 
@@ -198,6 +203,7 @@ TEST(ReadOptions, TakesADeckSizeForCycles) {
       cycles({"--cycles", "007"}, 7),
       cycles({"--cycles", "+1"}, 1),
       cycles({"--cycles", "100000"}, 100000),
+      cycles({"--cycles", "2147483647"}, INT32_MAX),
       cycles({"--utf8", "--cycles", "52"}, 52),
       cycles({"--cycles", "52", "--utf8"}, 52),
       cycles({"--cycles", "5", "--cycles", "9"}, 9),
@@ -208,11 +214,51 @@ TEST(ReadOptions, TakesADeckSizeForCycles) {
   for (const OptionsCase& c : cases) {
     expectRead(c);
   }
-  for (const char* bad : {"0", "100001", "x", "", "+", "++5", "-5", " 5", "5x", "1-5", "5-3",
+  for (const char* bad : {"0", "2147483648", "x", "", "+", "++5", "-5", " 5", "5x", "1-5", "5-3",
                           "4294967297", "\xEF\xBC\x95"}) {
-    expectRead({{"--cycles", bad},
+    expectRead(
+        {{"--cycles", bad},
+         Action::refuse,
+         std::string("invalid deck size '") + bad + "' for --cycles (from 1 to 2147483647)"});
+  }
+}
+
+// K, the number of trials, any number of decimal digits after an optional '+', as the option's
+// value; M, the deck's size, as its one operand, wherever it stands.
+TEST(ReadOptions, TakesTrialsOfAnyLengthAndADeckSizeForAfter) {
+  const auto after = [](std::vector<const char*> arguments, std::string trials, std::int32_t m) {
+    return OptionsCase{arguments, Action::deckAfter, "", false, 0, 0, false, m, 0, 0, 0, trials};
+  };
+  const std::string hundredDigits(100, '7');
+  const OptionsCase cases[] = {
+      after({"--after", "3", "52"}, "3", 52),
+      after({"--after=0", "1"}, "0", 1),
+      after({"--a", "+007", "2147483647"}, "007", INT32_MAX),
+      after({"52", "--after", "3"}, "3", 52),
+      after({"--after", "3", "--utf8", "--", "+52"}, "3", 52),
+      after({"--after", "5", "--after", "7", "52"}, "7", 52),
+      after({"--after", hundredDigits.c_str(), "52"}, hundredDigits, 52),
+      {{"--after", "3", "52", "--help"}, Action::help},
+      {{"--after"}, Action::refuse, "option '--after' requires an argument"},
+      {{"--after", "3"}, Action::refuse, "missing deck size after '--after 3'"},
+      {{"--aft=+3", "--utf8"}, Action::refuse, "missing deck size after '--aft 3'"},
+      {{"--after", "3", "5", "2"}, Action::refuse, "extra operand '2'"},
+      {{"5", "2", "--after", "3"}, Action::refuse, "extra operand '2'"},
+  };
+  for (const OptionsCase& c : cases) {
+    expectRead(c);
+  }
+  for (const char* bad :
+       {"", "+", "++5", "+-5", "-5", " 5", "5 ", "1e3", "x", "0x10", "1-5", "\xEF\xBC\x95"}) {
+    expectRead({{"--after", bad, "52"},
                 Action::refuse,
-                std::string("invalid deck size '") + bad + "' for --cycles (from 1 to 100000)"});
+                std::string("invalid number of trials '") + bad +
+                    "' for --after (decimal digits, any number of them)"});
+  }
+  for (const char* bad : {"0", "+0", "2147483648", "99999999999999999999", "x", "", "-1"}) {
+    expectRead({{"--after", "3", "--", bad},
+                Action::refuse,
+                std::string("invalid deck size '") + bad + "' for --after (from 1 to 2147483647)"});
   }
 }
 
@@ -256,11 +302,18 @@ TEST(ReadOptions, RefusesTwoRunsAskedForAtOnce) {
       {{"--cycles=5"}, Action::cycles, "--cycles"},
       {{"--cycle-lengths", "5"}, Action::cycleLengths, "--cycle-lengths"},
       {{"--cycle-=5"}, Action::cycleLengths, "--cycle-"},
+      {{"--after", "3", "52"}, Action::deckAfter, "--after"},
+      {{"--af=3", "52"}, Action::deckAfter, "--af"},
       {{"5", "2"}, Action::experiment, "operands '5' '2'"},
+  };
+  // --after takes one operand, so that the experiment's two after it are one too many (above).
+  const auto takesOperands = [](Action action) {
+    return action == Action::experiment || action == Action::deckAfter;
   };
   for (const auto& first : runs) {
     for (const auto& second : runs) {
-      if (first.action == second.action) {
+      if (first.action == second.action ||
+          (takesOperands(first.action) && takesOperands(second.action))) {
         continue;
       }
       std::vector<const char*> both = first.arguments;
@@ -292,7 +345,7 @@ TEST(ReadOptions, RefusesTwoRunsAskedForAtOnce) {
        "cannot combine --cycles and --period"},
       {{"--period", "5", "--cycles", "0"},
        Action::refuse,
-       "invalid deck size '0' for --cycles (from 1 to 100000)"},
+       "invalid deck size '0' for --cycles (from 1 to 2147483647)"},
       {{"--cycles", "5", "--period", "5", "--period"},
        Action::refuse,
        "option '--period' requires an argument"},

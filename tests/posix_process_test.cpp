@@ -370,6 +370,27 @@ TEST(PosixAddressSpace, TooLittleEndsEveryFormWithADeckBeforeAnyOutput) {
   }
 }
 
+// A form that allocates for its deck, given too little address space for it (the deck after K
+// trials 4 bytes a card, the cycles one bit a position), says so in one line and writes nothing.
+TEST(PosixAddressSpace, TooLittleForALargeDeckIsToldInOneLine) {
+  if (!runsNatively()) {
+    GTEST_SKIP() << "an emulator lives within the program's address-space limit";
+  }
+  const auto limitAddressSpace = [] {
+    const rlimit space{128 * 1024 * 1024, 128 * 1024 * 1024};
+    setrlimit(RLIMIT_AS, &space);
+  };
+  for (const Arguments& arguments :
+       {Arguments{"--after", "1", "2147483647"}, Arguments{"--cycles", "2147483647"}}) {
+    const Finished finished = runToTheEnd({.arguments = arguments, .prepare = limitAddressSpace});
+    EXPECT_EQ(finished.output, "") << arguments[0];
+    EXPECT_EQ(finished.errors, "deal-under: not enough memory for that many cards\n")
+        << arguments[0];
+    EXPECT_TRUE(exitedWith(finished.status, 1))
+        << arguments[0] << ": " << howItEnded(finished.status);
+  }
+}
+
 // Stopped, the program takes the signals sent to it only once it goes on, all together and the
 // lower-numbered first, whatever the time between them.
 bool stop(pid_t pid) {
