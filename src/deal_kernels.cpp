@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 // GCC and clang (MinGW-w64's too) build each kernel for its instructions by a target attribute
 // and ask the processor with __builtin_cpu_supports. MSVC takes the intrinsics in any function
@@ -46,6 +47,8 @@ void dealStepsPlainly(std::int32_t* cards, std::int32_t m, std::int32_t first, s
 // The block's cards from its second on, then the first card of `next`. (The all-lanes mask
 // spells out every lane, which spares GCC's sanitized builds a false warning about the
 // unmasked form's undefined pass-through value.)
+constexpr std::int32_t Lanes = 16;
+
 DEAL_TARGET("avx512f") __m512i shiftedIn(__m512i next, __m512i block) {
   return _mm512_maskz_alignr_epi32(0xFFFF, next, block, 1);
 }
@@ -89,7 +92,6 @@ void moveBlocksUp(__m512i* blocks, std::int32_t b, std::int32_t lastBlock, __m51
 // Its lanes past the deck are never loaded or stored.
 DEAL_TARGET("avx512f")
 void dealStepsAvx512(std::int32_t* cards, std::int32_t m, std::int32_t first, std::int32_t end) {
-  constexpr std::int32_t Lanes = 16;
   const std::int32_t last = m - 1;
   __m512i* blocks = reinterpret_cast<__m512i*>(cards);
   const std::int32_t lastBlock = last / Lanes;
@@ -117,6 +119,139 @@ void dealStepsAvx512(std::int32_t* cards, std::int32_t m, std::int32_t first, st
         _mm512_mask_permutexvar_epi32(shiftedIn(tail, tail), bottom, heldLane, holding);
     tail = _mm512_mask_mov_epi32(moved, onTable, tail);
     _mm512_mask_store_epi32(blocks + lastBlock, inDeck, tail);
+  }
+}
+
+// Passes. A step stores the whole rest of the deck, so step by step a deck larger than the
+// first-level cache streams through the second-level one at every step, and each step pays its
+// own edges besides. The same stores can be made block by block instead: sixteen steps a pass,
+// each block of the deck taking the stores of all sixteen steps, in step order, before the next
+// block takes any. For steps i0 to i0+15 the cards dealt are the 32 from position i0 on: the held
+// ones H[j] = D[i0+2j] and those put on the table, T[j] = D[i0+2j+1]. After t of the steps,
+// position p holds D[p] below i0, T[p-i0] from i0 to i0+t-1, and E[p+t] from there on, E being
+// the deck followed by H. So block b after step t is blocks b and b+1 of E shifted by t cards,
+// with the table's cards laid over it at the top: each block is loaded once and stored sixteen
+// times, each time with that step's own cards. Between passes the deck is as whole steps leave
+// it, so the deal still stops only between steps.
+constexpr std::int32_t StepsAPass = Lanes;
+
+// Every store of a step is made, as the deal moves every card one slot a step: without this the
+// compiler would keep only the last of a block's sixteen stores, which no load reads in between.
+inline void makeTheStore() {
+#ifdef __GNUC__
+  __asm__ __volatile__("" ::: "memory");
+#else
+  _ReadWriteBarrier();
+#endif
+}
+
+// The cards of `block` from card `Step` on, then those of `next`.
+template <int Step>
+DEAL_TARGET("avx512f")
+__m512i shiftedBy(__m512i next, __m512i block) {
+  if constexpr (Step == Lanes) {
+    return next;
+  } else {
+    return _mm512_maskz_alignr_epi32(0xFFFF, next, block, Step);
+  }
+}
+
+// The lanes below `count`, which may lie outside 0 to 16.
+DEAL_TARGET("avx512f") __mmask16 lanesBelow(std::int32_t count) {
+  return static_cast<__mmask16>(count <= 0 ? 0 : count >= Lanes ? 0xFFFF : (1u << count) - 1);
+}
+
+// A block past the head of the pass and above the bottom: one store per step.
+template <int... Steps>
+DEAL_TARGET("avx512f")
+void storeAfterEachStep(__m512i* at, __m512i block, __m512i next,
+                        std::integer_sequence<int, Steps...>) {
+  ((_mm512_store_si512(at, shiftedBy<Steps + 1>(next, block)), makeTheStore()), ...);
+}
+
+// A block at the head of the pass or the bottom: the lanes below position i0+t keep `dealt` (the
+// cards above i0, then T), and only the lanes in the deck are stored. Returns the last store.
+template <int... Steps>
+DEAL_TARGET("avx512f")
+__m512i storeEdgeAfterEachStep(__m512i* at, __m512i block, __m512i next, __m512i dealt,
+                               std::int32_t dealtBefore, __mmask16 inDeck,
+                               std::integer_sequence<int, Steps...>) {
+  __m512i stored = block;
+  ((stored = _mm512_mask_mov_epi32(shiftedBy<Steps + 1>(next, block),
+                                   lanesBelow(dealtBefore + Steps + 1), dealt),
+    _mm512_mask_store_epi32(at, inDeck, stored), makeTheStore()),
+   ...);
+  return stored;
+}
+
+constexpr auto EachStepOfAPass = std::make_integer_sequence<int, StepsAPass>();
+
+// The pass needs the 32 cards from i0 in the deck, so the deal's last steps, and any steps short
+// of a pass at a range's end, are made one at a time. The bottom block stays in a register from
+// one pass to the next: loaded back from memory it would wait for its masked store.
+DEAL_TARGET("avx512f")
+void dealStepsAvx512InPasses(std::int32_t* cards, std::int32_t m, std::int32_t first,
+                             std::int32_t end) {
+  __m512i* blocks = reinterpret_cast<__m512i*>(cards);
+  const std::int32_t lastBlock = (m - 1) / Lanes;
+  const std::int32_t lastLane = (m - 1) % Lanes;
+  const __mmask16 inDeck = lanesBelow(lastLane + 1);
+  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i everyOther = _mm512_add_epi32(lanes, lanes);
+  // E's last block in the deck takes H's first cards after the deck's last; the block after it
+  // takes the rest of H.
+  const __m512i lastWithHeld = _mm512_mask_add_epi32(lanes, static_cast<__mmask16>(~inDeck), lanes,
+                                                     _mm512_set1_epi32(Lanes - 1 - lastLane));
+  const __m512i restOfHeld = _mm512_and_si512(
+      _mm512_add_epi32(lanes, _mm512_set1_epi32(Lanes - 1 - lastLane)), _mm512_set1_epi32(15));
+  __m512i bottom = _mm512_maskz_load_epi32(inDeck, blocks + lastBlock);
+  std::int32_t i0 = first;
+  for (; i0 + StepsAPass <= end && i0 + 2 * StepsAPass <= m; i0 += StepsAPass) {
+    const __m512i from = _mm512_loadu_si512(cards + i0);
+    const __m512i fromSecond = _mm512_loadu_si512(cards + i0 + Lanes);
+    const __m512i held = _mm512_permutex2var_epi32(from, everyOther, fromSecond);
+    const __m512i table = _mm512_permutex2var_epi32(
+        from, _mm512_add_epi32(everyOther, _mm512_set1_epi32(1)), fromSecond);
+    const __m512i lastOfE = _mm512_permutex2var_epi32(bottom, lastWithHeld, held);
+    const __m512i afterE = _mm512_permutexvar_epi32(restOfHeld, held);
+    const std::int32_t b0 = i0 / Lanes;
+    // T laid out at its positions: lanes from i0 % 16 in block b0, the lanes below it in b0+1.
+    const __m512i tableInPlace = _mm512_permutexvar_epi32(
+        _mm512_and_si512(_mm512_sub_epi32(lanes, _mm512_set1_epi32(i0 % Lanes)),
+                         _mm512_set1_epi32(15)),
+        table);
+    __m512i block = b0 < lastBlock ? _mm512_load_si512(blocks + b0) : lastOfE;
+    const __m512i firstDealt = _mm512_mask_mov_epi32(tableInPlace, lanesBelow(i0 % Lanes), block);
+    std::int32_t b = b0;
+    for (; b < b0 + 2 && b <= lastBlock; ++b) {
+      const __m512i next = b + 1 < lastBlock    ? _mm512_load_si512(blocks + b + 1)
+                           : b + 1 == lastBlock ? lastOfE
+                                                : afterE;
+      const __m512i stored =
+          storeEdgeAfterEachStep(blocks + b, block, next, b == b0 ? firstDealt : tableInPlace,
+                                 i0 - b * Lanes, b == lastBlock ? inDeck : 0xFFFF, EachStepOfAPass);
+      if (b == lastBlock) {
+        bottom = stored;
+      }
+      block = next;
+    }
+    for (; b + 1 < lastBlock; ++b) {
+      const __m512i next = _mm512_load_si512(blocks + b + 1);
+      storeAfterEachStep(blocks + b, block, next, EachStepOfAPass);
+      block = next;
+    }
+    if (b < lastBlock) {
+      storeAfterEachStep(blocks + b, block, lastOfE, EachStepOfAPass);
+      block = lastOfE;
+      ++b;
+    }
+    if (b == lastBlock) {
+      bottom = storeEdgeAfterEachStep(blocks + b, block, afterE, tableInPlace, i0 - b * Lanes,
+                                      inDeck, EachStepOfAPass);
+    }
+  }
+  if (i0 < end) {
+    dealStepsAvx512(cards, m, i0, end);
   }
 }
 
@@ -279,11 +414,15 @@ bool machineRuns(DealKernel kernel) {
     case DealKernel::plain:
       return true;
 #ifdef DEAL_X86_KERNELS
+    case DealKernel::avx2Steps:
     case DealKernel::avx2:
       return processorRunsAvx2();
+    case DealKernel::avx512Steps:
     case DealKernel::avx512:
       return processorRunsAvx512();
 #else
+    case DealKernel::avx2Steps:
+    case DealKernel::avx512Steps:
     case DealKernel::avx2:
     case DealKernel::avx512:
       return false;
@@ -311,11 +450,17 @@ void dealStepsWith(DealKernel kernel, std::int32_t* cards, std::int32_t m, std::
     case DealKernel::plain:
       return dealStepsPlainly(cards, m, first, end);
 #ifdef DEAL_X86_KERNELS
+    case DealKernel::avx2Steps:
+      return dealStepsAvx2(cards, m, first, end);
+    case DealKernel::avx512Steps:
+      return dealStepsAvx512(cards, m, first, end);
     case DealKernel::avx2:
       return dealStepsAvx2(cards, m, first, end);
     case DealKernel::avx512:
-      return dealStepsAvx512(cards, m, first, end);
+      return dealStepsAvx512InPasses(cards, m, first, end);
 #else
+    case DealKernel::avx2Steps:
+    case DealKernel::avx512Steps:
     case DealKernel::avx2:
     case DealKernel::avx512:
       return dealStepsPlainly(cards, m, first, end);
