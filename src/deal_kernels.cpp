@@ -351,6 +351,119 @@ void dealStepsAvx2(std::int32_t* cards, std::int32_t m, std::int32_t first, std:
   }
 }
 
+// The AVX2 deal in passes of eight steps, as the AVX-512 one works in sixteen. A block shifted
+// by t cards across itself and the next is one in-lane byte shift (vpalignr) of the two or of
+// the pair of halves between them (vperm2i128, once a block): a shuffle a store or less.
+template <int Step>
+DEAL_TARGET("avx2")
+__m256i shiftedBy(__m256i next, __m256i block) {
+  const __m256i between = _mm256_permute2x128_si256(block, next, 0x21);
+  if constexpr (Step < EightCards / 2) {
+    return _mm256_alignr_epi8(between, block, 4 * Step);
+  } else if constexpr (Step == EightCards / 2) {
+    return between;
+  } else if constexpr (Step < EightCards) {
+    return _mm256_alignr_epi8(next, between, 4 * (Step - EightCards / 2));
+  } else {
+    return next;
+  }
+}
+
+template <int... Steps>
+DEAL_TARGET("avx2")
+void storeAfterEachStep(__m256i* at, __m256i block, __m256i next,
+                        std::integer_sequence<int, Steps...>) {
+  ((_mm256_store_si256(at, shiftedBy<Steps + 1>(next, block)), makeTheStore()), ...);
+}
+
+// A block at the head of the pass: the lanes below position i0+t keep `dealt`.
+template <int... Steps>
+DEAL_TARGET("avx2")
+void storeHeadAfterEachStep(__m256i* at, __m256i block, __m256i next, __m256i dealt,
+                            std::int32_t dealtBefore, std::integer_sequence<int, Steps...>) {
+  ((_mm256_store_si256(
+        at, keepLanesBelow(dealtBefore + Steps + 1, dealt, shiftedBy<Steps + 1>(next, block))),
+    makeTheStore()),
+   ...);
+}
+
+// The bottom: the deck's last eight cards, unaligned, as the step kernel keeps them.
+template <int... Steps>
+DEAL_TARGET("avx2")
+void storeBottomAfterEachStep(__m256i* at, __m256i bottom, __m256i held,
+                              std::integer_sequence<int, Steps...>) {
+  ((_mm256_storeu_si256(at, shiftedBy<Steps + 1>(held, bottom)), makeTheStore()), ...);
+}
+
+constexpr auto EachStepOfAnAvx2Pass = std::make_integer_sequence<int, EightCards>();
+
+// The aligned blocks from the pass's head up to those that the bottom covers, then the bottom,
+// which may overlap the last of them: both take the same cards at every step. The bottom stays
+// in a register from one pass to the next, as in the step kernel; a deck of fewer than sixteen
+// cards makes no pass.
+DEAL_TARGET("avx2")
+void dealStepsAvx2InPasses(std::int32_t* cards, std::int32_t m, std::int32_t first,
+                           std::int32_t end) {
+  if (m < 2 * EightCards) {
+    return dealStepsAvx2(cards, m, first, end);
+  }
+  __m256i* blocks = reinterpret_cast<__m256i*>(cards);
+  __m256i* bottomSlots = reinterpret_cast<__m256i*>(cards + m - EightCards);
+  // Blocks below `aboveBottom` are worked as blocks; block aboveBottom of E starts `intoBottom`
+  // cards into the bottom followed by H.
+  const std::int32_t aboveBottom = (m - 1) / EightCards;
+  const std::int32_t intoBottom = aboveBottom * EightCards - (m - EightCards);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i fromIntoBottom = _mm256_add_epi32(lanes, _mm256_set1_epi32(intoBottom));
+  const __m256i pastBottom = _mm256_cmpgt_epi32(fromIntoBottom, _mm256_set1_epi32(7));
+  __m256i bottom = _mm256_loadu_si256(bottomSlots);
+  std::int32_t i0 = first;
+  for (; i0 + EightCards <= end && i0 + 2 * EightCards <= m; i0 += EightCards) {
+    const __m256i from = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cards + i0));
+    const __m256i fromSecond =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cards + i0 + EightCards));
+    // The even cards, then the odd ones, of each half of the sixteen; the middle quarters
+    // swapped put them in order.
+    const __m256i held = _mm256_permute4x64_epi64(
+        _mm256_castps_si256(
+            _mm256_shuffle_ps(_mm256_castsi256_ps(from), _mm256_castsi256_ps(fromSecond), 0x88)),
+        0xD8);
+    const __m256i table = _mm256_permute4x64_epi64(
+        _mm256_castps_si256(
+            _mm256_shuffle_ps(_mm256_castsi256_ps(from), _mm256_castsi256_ps(fromSecond), 0xDD)),
+        0xD8);
+    const __m256i lastOfE =
+        _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(bottom, fromIntoBottom),
+                           _mm256_permutevar8x32_epi32(held, fromIntoBottom), pastBottom);
+    const std::int32_t b0 = i0 / EightCards;
+    const std::int32_t headLane = i0 % EightCards;
+    const __m256i tableInPlace =
+        _mm256_permutevar8x32_epi32(table, _mm256_sub_epi32(lanes, _mm256_set1_epi32(headLane)));
+    __m256i block = _mm256_load_si256(blocks + b0);
+    const __m256i firstDealt = keepLanesBelow(headLane, block, tableInPlace);
+    std::int32_t b = b0;
+    for (; b < b0 + 2 && b < aboveBottom; ++b) {
+      const __m256i next = b + 1 < aboveBottom ? _mm256_load_si256(blocks + b + 1) : lastOfE;
+      storeHeadAfterEachStep(blocks + b, block, next, b == b0 ? firstDealt : tableInPlace,
+                             i0 - b * EightCards, EachStepOfAnAvx2Pass);
+      block = next;
+    }
+    for (; b + 1 < aboveBottom; ++b) {
+      const __m256i next = _mm256_load_si256(blocks + b + 1);
+      storeAfterEachStep(blocks + b, block, next, EachStepOfAnAvx2Pass);
+      block = next;
+    }
+    if (b < aboveBottom) {
+      storeAfterEachStep(blocks + b, block, lastOfE, EachStepOfAnAvx2Pass);
+    }
+    storeBottomAfterEachStep(bottomSlots, bottom, held, EachStepOfAnAvx2Pass);
+    bottom = held;
+  }
+  if (i0 < end) {
+    dealStepsAvx2(cards, m, i0, end);
+  }
+}
+
 #ifdef __GNUC__
 
 bool processorRunsAvx2() {
@@ -455,7 +568,7 @@ void dealStepsWith(DealKernel kernel, std::int32_t* cards, std::int32_t m, std::
     case DealKernel::avx512Steps:
       return dealStepsAvx512(cards, m, first, end);
     case DealKernel::avx2:
-      return dealStepsAvx2(cards, m, first, end);
+      return dealStepsAvx2InPasses(cards, m, first, end);
     case DealKernel::avx512:
       return dealStepsAvx512InPasses(cards, m, first, end);
 #else
