@@ -170,16 +170,21 @@ void storeAfterEachStep(__m512i* at, __m512i block, __m512i next,
 }
 
 // A block at the head of the pass or the bottom: the lanes below position i0+t keep `dealt` (the
-// cards above i0, then T), and only the lanes in the deck are stored. Returns the last store.
-template <int... Steps>
+// cards above i0, then T). Over the 32 lanes of the pass's first two blocks those are the bits
+// below i0 % 16 + t, of which this block takes those from `fromHead` (0, 16, or 63 for none): a
+// shift and a subtraction a step, no branch. Only the bottom's lanes in the deck are stored.
+// Returns the last store.
+template <bool Bottom, int... Steps>
 DEAL_TARGET("avx512f")
 __m512i storeEdgeAfterEachStep(__m512i* at, __m512i block, __m512i next, __m512i dealt,
-                               std::int32_t dealtBefore, __mmask16 inDeck,
+                               std::uint64_t headBit, unsigned fromHead, __mmask16 inDeck,
                                std::integer_sequence<int, Steps...>) {
   __m512i stored = block;
-  ((stored = _mm512_mask_mov_epi32(shiftedBy<Steps + 1>(next, block),
-                                   lanesBelow(dealtBefore + Steps + 1), dealt),
-    _mm512_mask_store_epi32(at, inDeck, stored), makeTheStore()),
+  ((stored = _mm512_mask_mov_epi32(
+        shiftedBy<Steps + 1>(next, block),
+        static_cast<__mmask16>(((headBit << (Steps + 1)) - 1) >> fromHead), dealt),
+    Bottom ? _mm512_mask_store_epi32(at, inDeck, stored) : _mm512_store_si512(at, stored),
+    makeTheStore()),
    ...);
   return stored;
 }
@@ -222,17 +227,12 @@ void dealStepsAvx512InPasses(std::int32_t* cards, std::int32_t m, std::int32_t f
         table);
     __m512i block = b0 < lastBlock ? _mm512_load_si512(blocks + b0) : lastOfE;
     const __m512i firstDealt = _mm512_mask_mov_epi32(tableInPlace, lanesBelow(i0 % Lanes), block);
+    const std::uint64_t headBit = std::uint64_t{1} << (i0 % Lanes);
     std::int32_t b = b0;
-    for (; b < b0 + 2 && b <= lastBlock; ++b) {
-      const __m512i next = b + 1 < lastBlock    ? _mm512_load_si512(blocks + b + 1)
-                           : b + 1 == lastBlock ? lastOfE
-                                                : afterE;
-      const __m512i stored =
-          storeEdgeAfterEachStep(blocks + b, block, next, b == b0 ? firstDealt : tableInPlace,
-                                 i0 - b * Lanes, b == lastBlock ? inDeck : 0xFFFF, EachStepOfAPass);
-      if (b == lastBlock) {
-        bottom = stored;
-      }
+    for (; b < b0 + 2 && b < lastBlock; ++b) {
+      const __m512i next = b + 1 < lastBlock ? _mm512_load_si512(blocks + b + 1) : lastOfE;
+      storeEdgeAfterEachStep<false>(blocks + b, block, next, b == b0 ? firstDealt : tableInPlace,
+                                    headBit, b == b0 ? 0 : Lanes, inDeck, EachStepOfAPass);
       block = next;
     }
     for (; b + 1 < lastBlock; ++b) {
@@ -245,10 +245,10 @@ void dealStepsAvx512InPasses(std::int32_t* cards, std::int32_t m, std::int32_t f
       block = lastOfE;
       ++b;
     }
-    if (b == lastBlock) {
-      bottom = storeEdgeAfterEachStep(blocks + b, block, afterE, tableInPlace, i0 - b * Lanes,
-                                      inDeck, EachStepOfAPass);
-    }
+    const unsigned bottomFromHead = b == b0 ? 0 : b == b0 + 1 ? Lanes : 63;
+    bottom =
+        storeEdgeAfterEachStep<true>(blocks + b, block, afterE, b == b0 ? firstDealt : tableInPlace,
+                                     headBit, bottomFromHead, inDeck, EachStepOfAPass);
   }
   if (i0 < end) {
     dealStepsAvx512(cards, m, i0, end);
