@@ -44,9 +44,9 @@ void dealStepsPlainly(std::int32_t* cards, std::int32_t m, std::int32_t first, s
 // straddle two cache lines. Loading the deck's aligned 64-byte blocks whole and shifting each by
 // one card in a register (valignd) takes one line per load and one per store.
 
-// The block's cards from its second on, then the first card of `next`. (The all-lanes mask
-// spells out every lane, which spares GCC's sanitized builds a false warning about the
-// unmasked form's undefined pass-through value.)
+// The block's cards from its second on, then the first card of `next`. (Here and below, an
+// all-lanes mask spells out every lane, which spares GCC's sanitized builds a false warning about
+// the unmasked form's undefined pass-through value.)
 constexpr std::int32_t Lanes = 16;
 
 DEAL_TARGET("avx512f") __m512i shiftedIn(__m512i next, __m512i block) {
@@ -218,10 +218,11 @@ void dealStepsAvx512InPasses(std::int32_t* cards, std::int32_t m, std::int32_t f
     const __m512i table = _mm512_permutex2var_epi32(
         from, _mm512_add_epi32(everyOther, _mm512_set1_epi32(1)), fromSecond);
     const __m512i lastOfE = _mm512_permutex2var_epi32(bottom, lastWithHeld, held);
-    const __m512i afterE = _mm512_permutexvar_epi32(restOfHeld, held);
+    const __m512i afterE = _mm512_maskz_permutexvar_epi32(0xFFFF, restOfHeld, held);
     const std::int32_t b0 = i0 / Lanes;
     // T laid out at its positions: lanes from i0 % 16 in block b0, the lanes below it in b0+1.
-    const __m512i tableInPlace = _mm512_permutexvar_epi32(
+    const __m512i tableInPlace = _mm512_maskz_permutexvar_epi32(
+        0xFFFF,
         _mm512_and_si512(_mm512_sub_epi32(lanes, _mm512_set1_epi32(i0 % Lanes)),
                          _mm512_set1_epi32(15)),
         table);
