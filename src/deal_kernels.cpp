@@ -15,10 +15,14 @@
 #endif
 
 #ifdef DEAL_X86_KERNELS
+// A pass's stores of one block are made inside the loop over the blocks: called, they would cost
+// a call a block, and the compiler does not always inline them of itself.
 #if defined(__GNUC__) || defined(__clang__)
 #define DEAL_TARGET(features) __attribute__((target(features)))
+#define DEAL_INLINE __attribute__((always_inline)) inline
 #else
 #define DEAL_TARGET(features)
+#define DEAL_INLINE __forceinline
 #endif
 #if !defined(__GNUC__)
 #include <intrin.h>  // __cpuidex
@@ -163,26 +167,27 @@ DEAL_TARGET("avx512f") __mmask16 lanesBelow(std::int32_t count) {
 
 // A block past the head of the pass and above the bottom: one store per step.
 template <int... Steps>
-DEAL_TARGET("avx512f")
-void storeAfterEachStep(__m512i* at, __m512i block, __m512i next,
-                        std::integer_sequence<int, Steps...>) {
+DEAL_INLINE DEAL_TARGET("avx512f") void storeAfterEachStep(__m512i* at, __m512i block, __m512i next,
+                                                           std::integer_sequence<int, Steps...>) {
   ((_mm512_store_si512(at, shiftedBy<Steps + 1>(next, block)), makeTheStore()), ...);
 }
 
-// A block at the head of the pass or the bottom: the lanes below position i0+t keep `dealt` (the
-// cards above i0, then T). Over the 32 lanes of the pass's first two blocks those are the bits
-// below i0 % 16 + t, of which this block takes those from `fromHead` (0, 16, or 63 for none): a
-// shift and a subtraction a step, no branch. Only the bottom's lanes in the deck are stored.
-// Returns the last store.
+// A block at the head of the pass or the bottom: the lanes below position i0+t-1 keep `dealt` (the
+// cards above i0, then T). Position i0+t-1 itself takes the same card either way, T[t-1] being
+// E[i0+2t-1], so a pass that starts at most one card into a block, as the deal's ranges from
+// step 1 make every pass, has only that block at its head. Over the 32 lanes of the pass's first
+// two blocks the lanes kept are the bits below i0 % 16 + t-1, of which this block takes those
+// from `fromHead` (0, 16, or 63 for none): a shift and a subtraction a step, no branch. Only the
+// bottom's lanes in the deck are stored. Returns the last store.
 template <bool Bottom, int... Steps>
-DEAL_TARGET("avx512f")
-__m512i storeEdgeAfterEachStep(__m512i* at, __m512i block, __m512i next, __m512i dealt,
-                               std::uint64_t headBit, unsigned fromHead, __mmask16 inDeck,
-                               std::integer_sequence<int, Steps...>) {
+DEAL_INLINE DEAL_TARGET("avx512f") __m512i
+    storeEdgeAfterEachStep(__m512i* at, __m512i block, __m512i next, __m512i dealt,
+                           std::uint64_t headBit, unsigned fromHead, __mmask16 inDeck,
+                           std::integer_sequence<int, Steps...>) {
   __m512i stored = block;
-  ((stored = _mm512_mask_mov_epi32(
-        shiftedBy<Steps + 1>(next, block),
-        static_cast<__mmask16>(((headBit << (Steps + 1)) - 1) >> fromHead), dealt),
+  ((stored =
+        _mm512_mask_mov_epi32(shiftedBy<Steps + 1>(next, block),
+                              static_cast<__mmask16>(((headBit << Steps) - 1) >> fromHead), dealt),
     Bottom ? _mm512_mask_store_epi32(at, inDeck, stored) : _mm512_store_si512(at, stored),
     makeTheStore()),
    ...);
@@ -229,8 +234,9 @@ void dealStepsAvx512InPasses(std::int32_t* cards, std::int32_t m, std::int32_t f
     __m512i block = b0 < lastBlock ? _mm512_load_si512(blocks + b0) : lastOfE;
     const __m512i firstDealt = _mm512_mask_mov_epi32(tableInPlace, lanesBelow(i0 % Lanes), block);
     const std::uint64_t headBit = std::uint64_t{1} << (i0 % Lanes);
+    const std::int32_t headBlocks = i0 % Lanes < 2 ? 1 : 2;
     std::int32_t b = b0;
-    for (; b < b0 + 2 && b < lastBlock; ++b) {
+    for (; b < b0 + headBlocks && b < lastBlock; ++b) {
       const __m512i next = b + 1 < lastBlock ? _mm512_load_si512(blocks + b + 1) : lastOfE;
       storeEdgeAfterEachStep<false>(blocks + b, block, next, b == b0 ? firstDealt : tableInPlace,
                                     headBit, b == b0 ? 0 : Lanes, inDeck, EachStepOfAPass);
@@ -371,28 +377,27 @@ __m256i shiftedBy(__m256i next, __m256i block) {
 }
 
 template <int... Steps>
-DEAL_TARGET("avx2")
-void storeAfterEachStep(__m256i* at, __m256i block, __m256i next,
-                        std::integer_sequence<int, Steps...>) {
+DEAL_INLINE DEAL_TARGET("avx2") void storeAfterEachStep(__m256i* at, __m256i block, __m256i next,
+                                                        std::integer_sequence<int, Steps...>) {
   ((_mm256_store_si256(at, shiftedBy<Steps + 1>(next, block)), makeTheStore()), ...);
 }
 
-// A block at the head of the pass: the lanes below position i0+t keep `dealt`.
+// A block at the head of the pass: the lanes below position i0+t-1 keep `dealt`.
 template <int... Steps>
-DEAL_TARGET("avx2")
-void storeHeadAfterEachStep(__m256i* at, __m256i block, __m256i next, __m256i dealt,
-                            std::int32_t dealtBefore, std::integer_sequence<int, Steps...>) {
+DEAL_INLINE DEAL_TARGET("avx2") void storeHeadAfterEachStep(__m256i* at, __m256i block,
+                                                            __m256i next, __m256i dealt,
+                                                            std::int32_t dealtBefore,
+                                                            std::integer_sequence<int, Steps...>) {
   ((_mm256_store_si256(
-        at, keepLanesBelow(dealtBefore + Steps + 1, dealt, shiftedBy<Steps + 1>(next, block))),
+        at, keepLanesBelow(dealtBefore + Steps, dealt, shiftedBy<Steps + 1>(next, block))),
     makeTheStore()),
    ...);
 }
 
 // The bottom: the deck's last eight cards, unaligned, as the step kernel keeps them.
 template <int... Steps>
-DEAL_TARGET("avx2")
-void storeBottomAfterEachStep(__m256i* at, __m256i bottom, __m256i held,
-                              std::integer_sequence<int, Steps...>) {
+DEAL_INLINE DEAL_TARGET("avx2") void storeBottomAfterEachStep(
+    __m256i* at, __m256i bottom, __m256i held, std::integer_sequence<int, Steps...>) {
   ((_mm256_storeu_si256(at, shiftedBy<Steps + 1>(held, bottom)), makeTheStore()), ...);
 }
 
@@ -442,8 +447,9 @@ void dealStepsAvx2InPasses(std::int32_t* cards, std::int32_t m, std::int32_t fir
         _mm256_permutevar8x32_epi32(table, _mm256_sub_epi32(lanes, _mm256_set1_epi32(headLane)));
     __m256i block = _mm256_load_si256(blocks + b0);
     const __m256i firstDealt = keepLanesBelow(headLane, block, tableInPlace);
+    const std::int32_t headBlocks = headLane < 2 ? 1 : 2;
     std::int32_t b = b0;
-    for (; b < b0 + 2 && b < aboveBottom; ++b) {
+    for (; b < b0 + headBlocks && b < aboveBottom; ++b) {
       const __m256i next = b + 1 < aboveBottom ? _mm256_load_si256(blocks + b + 1) : lastOfE;
       storeHeadAfterEachStep(blocks + b, block, next, b == b0 ? firstDealt : tableInPlace,
                              i0 - b * EightCards, EachStepOfAnAvx2Pass);
