@@ -7,7 +7,8 @@
 namespace {
 
 // Steps of the deal between two looks at the interrupt: each moves at most m cards, so at the
-// largest deck a look comes every few milliseconds.
+// largest deck a look comes within about a millisecond (bench/README.md). A whole number of the
+// kernels' passes, so that every look finds the deck as whole steps leave it.
 constexpr std::int32_t StepsBetweenLooks = 256;
 
 }  // namespace
