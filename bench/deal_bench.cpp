@@ -154,17 +154,27 @@ void BM_StoreLimit(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * bytes);
 }
 
-// The deck sizes every deal and period benchmark runs on, in microseconds.
+// The deck sizes every period benchmark runs on, in microseconds.
 void deckSizes(benchmark::internal::Benchmark* benchmark) {
   benchmark->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK(BM_RunTrial)->Apply(deckSizes);
-BENCHMARK(BM_StoreLimit)->Apply(deckSizes);
-BENCHMARK(BM_TailShiftKernel)->Apply(deckSizes);
-BENCHMARK_CAPTURE(BM_DealKernel, plain, DealKernel::plain)->Apply(deckSizes);
-BENCHMARK_CAPTURE(BM_DealKernel, avx2, DealKernel::avx2)->Apply(deckSizes);
-BENCHMARK_CAPTURE(BM_DealKernel, avx512, DealKernel::avx512)->Apply(deckSizes);
+// The deal's: each size from the first-level cache to the second, a half decade apart.
+void dealSizes(benchmark::internal::Benchmark* benchmark) {
+  for (const int m : {300, 1000, 3000, 10000, 30000, 100000}) {
+    benchmark->Arg(m);
+  }
+  benchmark->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_RunTrial)->Apply(dealSizes);
+BENCHMARK(BM_StoreLimit)->Apply(dealSizes);
+BENCHMARK(BM_TailShiftKernel)->Apply(dealSizes);
+BENCHMARK_CAPTURE(BM_DealKernel, plain, DealKernel::plain)->Apply(dealSizes);
+BENCHMARK_CAPTURE(BM_DealKernel, avx2_steps, DealKernel::avx2Steps)->Apply(dealSizes);
+BENCHMARK_CAPTURE(BM_DealKernel, avx512_steps, DealKernel::avx512Steps)->Apply(dealSizes);
+BENCHMARK_CAPTURE(BM_DealKernel, avx2, DealKernel::avx2)->Apply(dealSizes);
+BENCHMARK_CAPTURE(BM_DealKernel, avx512, DealKernel::avx512)->Apply(dealSizes);
 
 bool discard(void*, const char*, std::size_t) {
   return true;

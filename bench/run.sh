@@ -19,10 +19,10 @@ printf '%-42s %12s %12s %12s %7s %7s\n' figure deal reference floor ratio floor/
 
 # The deal from Google Benchmark: medians of interleaved runs, the store limit (the bytes a trial
 # stores, stored and nothing else) as the floor. runTrial against the tail shifts alone (one
-# memmove per step) and against the store limit; each block kernel forced against the plain
-# memmove deal, the AVX2 one once more with glibc held to its AVX2 memmove, as a processor
-# without AVX-512 runs it.
-sizes='1000 10000 100000'
+# memmove per step) and against the store limit, beside the AVX-512 kernel that works step by
+# step; each block kernel forced against the plain memmove deal, the AVX2 ones once more with
+# glibc held to its AVX2 memmove, as a processor without AVX-512 runs them.
+sizes='300 1000 3000 10000 30000 100000'
 size_pattern="(${sizes// /|})"
 deal_medians() {
   "$build/bench/deal_bench" --benchmark_filter="$1" --benchmark_repetitions="$rounds" \
@@ -31,8 +31,9 @@ deal_medians() {
     awk -F, -v prefix="$2" '$1 ~ /_median"$/ { name = $1; gsub(/"|_median/, "", name); print prefix name, $4 }'
 }
 {
-  deal_medians "^BM_(RunTrial|TailShiftKernel|StoreLimit|DealKernel/[a-z0-9]+)/$size_pattern\$" ""
-  GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,-AVX512VL deal_medians "^BM_DealKernel/(plain|avx2)/$size_pattern\$" held-
+  deal_medians "^BM_(RunTrial|TailShiftKernel|StoreLimit|DealKernel/[a-z0-9_]+)/$size_pattern\$" ""
+  GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,-AVX512VL \
+    deal_medians "^BM_DealKernel/(plain|avx2|avx2_steps)/$size_pattern\$" held-
 } >"$work/deal"
 awk -v sizes="$sizes" '
   { time[$1] = $2 }
@@ -46,11 +47,14 @@ awk -v sizes="$sizes" '
     count = split(sizes, size, " ")
     for (i = 1; i <= count; i++) {
       m = size[i]
-      row("runTrial / memmove kernel", "BM_RunTrial", "BM_TailShiftKernel", m)
       row("runTrial / store limit", "BM_RunTrial", "BM_StoreLimit", m)
+      row("avx512 steps / store limit", "BM_DealKernel/avx512_steps", "BM_StoreLimit", m)
+      row("runTrial / memmove kernel", "BM_RunTrial", "BM_TailShiftKernel", m)
       row("avx512 deal / memmove deal", "BM_DealKernel/avx512", "BM_DealKernel/plain", m)
       row("avx2 deal / memmove deal", "BM_DealKernel/avx2", "BM_DealKernel/plain", m)
       row("avx2 deal / AVX2 memmove deal", "held-BM_DealKernel/avx2", "held-BM_DealKernel/plain", m)
+      row("avx2 steps / AVX2 memmove deal", "held-BM_DealKernel/avx2_steps",
+          "held-BM_DealKernel/plain", m)
     }
   }' "$work/deal"
 

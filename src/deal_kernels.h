@@ -3,11 +3,14 @@
 #include <cstdint>
 
 // The ways this program can carry out the deal's steps. All leave the deck's slots exactly as
-// the described step does after every step: the plain one moves the rest of the deck with
-// memmove, the others do the same move on the deck's aligned blocks, 64 bytes with AVX-512 and
-// 32 bytes with AVX2. (16-byte blocks with SSE2 or SSSE3 took 1.6 to 2.4 times memmove's time,
-// so there is no kernel for them: see bench/README.md.)
-enum class DealKernel { plain, avx2, avx512 };
+// the described steps do, after every step they are asked for. The plain one moves the rest of
+// the deck with memmove, a step at a time. The others do the same moves on the deck's aligned
+// blocks, 64 bytes with AVX-512 and 32 bytes with AVX2: `avx512Steps` and `avx2Steps` step by
+// step over the whole deck, `avx512` and `avx2` in passes of as many steps as a block has cards,
+// each block taking every step's store in turn before the next block takes any (the same stores,
+// in an order that keeps the block in the first-level cache). (16-byte blocks with SSE2 or SSSE3
+// took 1.6 to 2.4 times memmove's time, so there is no kernel for them: see bench/README.md.)
+enum class DealKernel { plain, avx2Steps, avx512Steps, avx2, avx512 };
 
 // Whether this machine (processor and compiler) can run the kernel.
 bool machineRuns(DealKernel kernel);

@@ -7,7 +7,8 @@
 namespace {
 
 // Steps of the deal between two looks at the interrupt: each moves at most m cards, so at the
-// largest deck a look comes every few milliseconds.
+// largest deck a look comes within about a millisecond (bench/README.md). It is a whole number
+// of the kernels' passes (16 and 8 steps), so that no slice ends in steps made one at a time.
 constexpr std::int32_t StepsBetweenLooks = 256;
 
 }  // namespace

@@ -23,6 +23,10 @@ std::string kernelName(const testing::TestParamInfo<DealKernel>& info) {
   switch (info.param) {
     case DealKernel::plain:
       return "plain";
+    case DealKernel::avx2Steps:
+      return "avx2_steps";
+    case DealKernel::avx512Steps:
+      return "avx512_steps";
     case DealKernel::avx2:
       return "avx2";
     case DealKernel::avx512:
@@ -93,24 +97,24 @@ TEST_P(BlockKernel, MatchesThePlainStepAfterEveryStep) {
 }
 
 // A deal may stop between any two steps and go on: dealt in ranges of any length, with what
-// the kernel keeps in registers taken up afresh at each, the deck comes out as the plain deal
-// in one go leaves it. (Every step is a fixed permutation of the slots, so a card misplaced on
-// the way stays misplaced at the end.)
-TEST_P(EveryKernel, DealsInRangesAsThePlainDealInOneGo) {
+// the kernel keeps in registers taken up afresh at each, the deck is as the plain deal leaves it
+// after every range, which a kernel working in passes ends with a whole number of steps.
+TEST_P(EveryKernel, DealsInRangesAsThePlainDeal) {
   auto deck = std::make_unique<Deck>();
   auto reference = std::make_unique<Deck>();
   std::mt19937 random(3);
   for (std::int32_t m : deckSizes()) {
     const std::int32_t slots = slotsCompared(m);
     layOut(deck->cards, reference->cards, slots, m, random);
-    dealStepsWith(DealKernel::plain, reference->cards, m, 1, m);
     std::uniform_int_distribution<std::int32_t> length(0, std::max(m, 0) / 3 + 1);
     for (std::int32_t first = -1; first < m;) {
       const std::int32_t end = first + length(random);
       dealStepsWith(GetParam(), deck->cards, m, first, end);
+      dealStepsWith(DealKernel::plain, reference->cards, m, first, end);
+      ASSERT_TRUE(sameSlots(deck->cards, reference->cards, slots))
+          << "m = " << m << ", steps " << first << " to " << end;
       first = end;
     }
-    ASSERT_TRUE(sameSlots(deck->cards, reference->cards, slots)) << "m = " << m;
   }
 }
 
@@ -173,9 +177,13 @@ TEST_P(BlockKernel, TouchesNoSlotPastTheDeck) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, EveryKernel,
-                         testing::Values(DealKernel::plain, DealKernel::avx2, DealKernel::avx512),
+                         testing::Values(DealKernel::plain, DealKernel::avx2Steps,
+                                         DealKernel::avx512Steps, DealKernel::avx2,
+                                         DealKernel::avx512),
                          kernelName);
 INSTANTIATE_TEST_SUITE_P(Kernels, BlockKernel,
-                         testing::Values(DealKernel::avx2, DealKernel::avx512), kernelName);
+                         testing::Values(DealKernel::avx2Steps, DealKernel::avx512Steps,
+                                         DealKernel::avx2, DealKernel::avx512),
+                         kernelName);
 
 }  // namespace

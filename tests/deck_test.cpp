@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "deal_kernels.h"
 #include "dealt_by_hand.h"
 #include "helpers.h"
 
@@ -132,7 +133,22 @@ TEST(RunTrial, GivesUpBeforeMovingACardOnceInterrupted) {
   }
 }
 
-// An interrupt that comes while a long deal runs stops it within a few hundred steps. A helper
+// Whether the deck is the starting deck 1..m dealt by some whole number of plain steps.
+bool dealtByWholeSteps(const Deck& deck, std::int32_t m) {
+  auto reference = startingDeck(m);
+  for (std::int32_t step = 1;; ++step) {
+    if (std::equal(deck.cards, deck.cards + m, reference->cards)) {
+      return true;
+    }
+    if (step + 1 >= m) {
+      return false;
+    }
+    dealStepsWith(DealKernel::plain, reference->cards, m, step, step + 1);
+  }
+}
+
+// An interrupt that comes while a long deal runs stops it within a few hundred steps, between
+// two steps. A helper
 // thread raises it once the deal has begun, then looks whether the deal's last slots already
 // hold their final cards: if not, the deal was still running and must give up. A deal that the
 // helper found finished (a helper the system held back) says nothing, and is tried again. The
@@ -160,6 +176,7 @@ TEST(DealUnder, GivesUpWhenInterruptedPartway) {
     helper.join();
     if (caughtPartway) {
       EXPECT_FALSE(whole) << "the deal went on to its end after the interrupt";
+      EXPECT_TRUE(dealtByWholeSteps(*deck, m)) << "the deal stopped partway through a step";
     }
   }
   EXPECT_TRUE(caughtPartway) << "every deal ended before the helper could interrupt it";

@@ -630,9 +630,10 @@ void TerminalSession::waitUntilOutOfLineMode() {
 }
 
 bool TerminalSession::stopWhileComputing() {
-  // A tenth of a second of the processor's time with no output: far longer than any gap
-  // between two pieces of a deck, far shorter than a trial at the largest deck.
-  constexpr long long ComputingTicks = 10;
+  // Three hundredths of a second of the processor's time with no output: far longer than any
+  // gap between two pieces of a deck, a third or less of a trial at the largest deck (about a
+  // tenth of a second, dealt in passes).
+  constexpr long long ComputingTicks = 3;
   long long quietSince = activityOf(pid).cpuTicks;
   for (int waited = 0; waited < PatienceMs; waited += 10) {
     if (readMore(terminal, seen, 10)) {

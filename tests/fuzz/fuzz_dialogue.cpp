@@ -163,7 +163,8 @@ void fuzzTrial(const std::uint8_t* data, std::size_t size) {
   static Deck plain;
   layOut(plain, m);
   dealStepsWith(DealKernel::plain, plain.cards, m, 1, m);
-  for (DealKernel kernel : {DealKernel::avx2, DealKernel::avx512}) {
+  for (DealKernel kernel :
+       {DealKernel::avx2Steps, DealKernel::avx512Steps, DealKernel::avx2, DealKernel::avx512}) {
     if (machineRuns(kernel)) {
       layOut(deck, m);
       dealStepsWith(kernel, deck.cards, m, 1, m);
