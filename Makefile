@@ -103,14 +103,14 @@ test:
 # to each other).
 INSTALLED_FILES = bin/deal-under share/man/man1/deal-under.1.gz share/man/ja/man1/deal-under.1.gz \
   share/doc/deal-under/README share/doc/deal-under/README.ja share/doc/deal-under/changelog.gz \
-  share/doc/deal-under/copyright share/bash-completion/completions/deal-under \
-  share/lintian/overrides/deal-under
+  share/doc/deal-under/copyright share/doc/deal-under/examples/period-table \
+  share/bash-completion/completions/deal-under share/lintian/overrides/deal-under
 # Of the folders that hold them and those above PREFIX, deepest first, make install notes in
 # INSTALL_RECORD the ones it made (keeping an earlier install's notes), and uninstall removes
 # those once empty: never a folder that was there before or that holds other files. An install
 # staged under DESTDIR, as for a package, keeps no record, so that it holds exactly what the
 # package holds; uninstall removes its files.
-INSTALL_DIRS = share/doc/deal-under share/doc share/man/man1 share/man/ja/man1 share/man/ja share/man \
+INSTALL_DIRS = share/doc/deal-under/examples share/doc/deal-under share/doc share/man/man1 share/man/ja/man1 share/man/ja share/man \
   share/bash-completion/completions share/bash-completion \
   share/lintian/overrides share/lintian share bin .
 INSTALL_RECORD = share/doc/deal-under/made-folders
