@@ -106,7 +106,8 @@ test:
 # to each other).
 INSTALLED_FILES = bin/deal-under share/man/man1/deal-under.1.gz share/man/ja/man1/deal-under.1.gz \
   share/doc/deal-under/README share/doc/deal-under/README.ja share/doc/deal-under/changelog.gz \
-  share/doc/deal-under/copyright share/bash-completion/completions/deal-under
+  share/doc/deal-under/copyright share/doc/deal-under/examples/period-table \
+  share/bash-completion/completions/deal-under
 # Of the folders that hold them and those above PREFIX, deepest first, make install notes in
 # INSTALL_RECORD the ones it made (keeping an earlier install's notes), and uninstall removes
 # those once empty: never a folder that was there before or that holds other files. An install
@@ -114,7 +115,7 @@ INSTALLED_FILES = bin/deal-under share/man/man1/deal-under.1.gz share/man/ja/man
 # package holds but lintian's override, which only the Debian package carries; uninstall removes
 # its files. Where PREFIX/bin is not on the PATH, install says so: neither the command nor its
 # manual (which man finds beside a folder of the PATH) is found in that shell.
-INSTALL_DIRS = share/doc/deal-under share/doc share/man/man1 share/man/ja/man1 share/man/ja share/man \
+INSTALL_DIRS = share/doc/deal-under/examples share/doc/deal-under share/doc share/man/man1 share/man/ja/man1 share/man/ja share/man \
   share/bash-completion/completions share/bash-completion share bin .
 INSTALL_RECORD = share/doc/deal-under/made-folders
 folders = { for dir in $(INSTALL_DIRS); do path="$(PREFIX)/$$dir"; echo "$${path%/.}"; done; \
