@@ -141,7 +141,8 @@ bool walkChunk(std::int32_t start, std::int32_t end) {
   return true;
 }
 
-void walkChunks() {
+// The caller's thread shows the walk's progress between its chunks; the workers' do not.
+void walkChunksShowing(ProgressLine* progress, std::uint64_t positionsBefore) {
   while (!walk.stopped.load(std::memory_order_relaxed)) {
     const std::int64_t start =
         walk.handedOut.fetch_add(PositionsPerChunk, std::memory_order_relaxed);
@@ -154,8 +155,16 @@ void walkChunks() {
       walk.stopped.store(true, std::memory_order_relaxed);
       return;
     }
-    walk.walked.fetch_add(end - start, std::memory_order_relaxed);
+    const std::int64_t walked = walk.walked.fetch_add(end - start, std::memory_order_relaxed);
+    if (progress != nullptr) {
+      const std::uint64_t done = positionsBefore + static_cast<std::uint64_t>(walked + end - start);
+      showProgress(*progress, done, done);
+    }
   }
+}
+
+void walkChunks() {
+  walkChunksShowing(nullptr, 0);
 }
 
 // The lengths found move to the front of the table, ascending; the slots they leave are emptied,
@@ -189,7 +198,8 @@ void freeCycleLengths(CycleLengths& lengths) {
 }
 
 bool countCycleLengths(CycleLengths& lengths, std::int32_t m, const ThreadServices& workers,
-                       const InterruptFlag& interrupt) {
+                       const InterruptFlag& interrupt, ProgressLine* progress,
+                       std::uint64_t positionsBefore) {
   std::fill(lengths.slots, lengths.slots + lengths.distinct, 0);
   lengths.distinct = 0;
   walk.m = m;
@@ -201,15 +211,11 @@ bool countCycleLengths(CycleLengths& lengths, std::int32_t m, const ThreadServic
   // The caller's thread walks too, beside the workers.
   const int helpers = m >= SharedFrom ? std::min(workers.available(), int{MostWorkers}) - 1 : 0;
   const int started = helpers > 0 ? workers.start(helpers, walkChunks, WalkStackBytes) : 0;
-  walkChunks();
+  walkChunksShowing(progress, positionsBefore);
   if (started > 0) {
     workers.waitForAll();
   }
   // Sorted even when cut short, so that the table is left with only its front to empty.
   sortLengths(lengths);
   return !walk.stopped.load(std::memory_order_relaxed);
-}
-
-std::int64_t positionsWalked() {
-  return walk.walked.load(std::memory_order_relaxed);
 }

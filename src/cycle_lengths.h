@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "interrupt.h"
+#include "progress.h"
 #include "workers.h"
 
 // The lengths of the trial's cycles on a deck of any size up to INT32_MAX, each found once, at the
@@ -34,8 +35,11 @@ void freeCycleLengths(CycleLengths& lengths);
 // Counts the cycles of the trial on m cards (1 <= m <= INT32_MAX) by length, into `lengths`. A
 // large deck is walked on every processor that `workers` offer, its positions handed out a few
 // thousand at a time. False, the count unfinished, when the interrupt came first.
+// Between the chunks it walks itself, the caller's thread shows the positions walked, after
+// `positionsBefore` of earlier walks, on `progress` where it is given.
 bool countCycleLengths(CycleLengths& lengths, std::int32_t m, const ThreadServices& workers,
-                       const InterruptFlag& interrupt);
+                       const InterruptFlag& interrupt, ProgressLine* progress = nullptr,
+                       std::uint64_t positionsBefore = 0);
 
 inline std::uint32_t lengthAt(const CycleLengths& lengths, std::size_t i) {
   return static_cast<std::uint32_t>(lengths.slots[i] >> 32);
@@ -44,7 +48,3 @@ inline std::uint32_t lengthAt(const CycleLengths& lengths, std::size_t i) {
 inline std::uint32_t countAt(const CycleLengths& lengths, std::size_t i) {
   return static_cast<std::uint32_t>(lengths.slots[i]);
 }
-
-// The positions whose walks are finished, of the walk under way or the last one: the walk's
-// progress, for anything that shows it.
-std::int64_t positionsWalked();

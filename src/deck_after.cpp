@@ -14,14 +14,23 @@ constexpr std::uint64_t Billion = 1000000000;
 // the longest cycle at the largest deck takes seconds to go round.
 constexpr std::uint32_t StepsBetweenLooks = 1 << 16;
 
-// Counts the steps and looks at the interrupt every StepsBetweenLooks of them. False once it came.
+// Counts the steps and looks at the interrupt every StepsBetweenLooks of them, and shows how many
+// cards are in place where someone watches. False once the interrupt came.
 struct Pace {
   std::uint32_t steps;
   const InterruptFlag& interrupt;
+  ProgressLine* progress;
+  std::uint64_t placed;
 };
 
 bool goOn(Pace& pace) {
-  return ++pace.steps % StepsBetweenLooks != 0 || !interrupted(pace.interrupt);
+  if (++pace.steps % StepsBetweenLooks != 0) {
+    return true;
+  }
+  if (pace.progress != nullptr) {
+    showProgress(*pace.progress, pace.placed, pace.placed);
+  }
+  return !interrupted(pace.interrupt);
 }
 
 // The remainders of the number of trials kept by the lengths they were taken by: a deck of 10^8
@@ -76,6 +85,7 @@ bool turnCycle(std::int32_t* cards, std::int32_t m, std::int32_t q, std::uint32_
       return false;
     }
     cards[ahead] = behind + 1;
+    ++pace.placed;
     ahead = positionAfterTrial(m, ahead);
     behind = positionAfterTrial(m, behind);
   }
@@ -104,8 +114,8 @@ std::uint32_t decimalRemainder(std::string_view digits, std::uint32_t divisor) {
 // A cycle is turned whole before the next is found, so every position below the next one that
 // holds no card yet has one, and that position is the lowest of its cycle.
 bool layOutDeckAfterTrials(std::int32_t* cards, std::int32_t m, std::string_view trials,
-                           const InterruptFlag& interrupt) {
-  Pace pace{0, interrupt};
+                           const InterruptFlag& interrupt, ProgressLine* progress) {
+  Pace pace{0, interrupt, progress, 0};
   Remainders kept{trials, {}, {}};
   for (std::int32_t q = 0; q < m; ++q) {
     if (!goOn(pace)) {

@@ -79,12 +79,13 @@ int runAsked(const Options& options, TypedInput& input, HeldOutput& output, Walk
                          interrupt, systemThreadServices(), watch);
   } else if (options.action == Action::cycleLengths) {
     whole = writeCycleLengths(output, options.cycleLengthsDeck, memory, interrupt,
-                              systemThreadServices());
+                              systemThreadServices(), watch);
   } else if (options.action == Action::cycles) {
-    whole = wentOutWhole(writeCycles(output, options.cyclesDeck, interrupt), watch.language);
+    whole = wentOutWhole(writeCycles(output, options.cyclesDeck, interrupt, watch), watch.language);
   } else if (options.action == Action::deckAfter) {
-    whole = wentOutWhole(writeDeckAfter(output, options.cardCount, options.trialsAfter, interrupt),
-                         watch.language);
+    whole = wentOutWhole(
+        writeDeckAfter(output, options.cardCount, options.trialsAfter, interrupt, watch),
+        watch.language);
   } else if (options.action == Action::experiment) {
     whole = writeExperiment(output, options.cardCount, options.trialCount, interrupt, watch);
   } else {
@@ -122,10 +123,14 @@ int runOnStandardStreams(const Options& options, Language language) {
   HeldOutput output = openStandardOutput(writeError, writing, options.linuxText, language);
   TypedInput input = openTypedInput(standardInput(readError), &output);
   // The dialogue's bytes are its own. Where the lines stream onto the screen, they show the
-  // progress already, and a line drawn between them would only mix with them.
+  // progress already, and a line drawn between them would only mix with them; a form that writes
+  // its answer only once it has it shows its progress there too.
   const ProgressScreen screen = progressScreen(language);
-  const bool watched =
-      options.action != Action::dialogue && screen.device.isTerminal && !output.device.isTerminal;
+  const bool answersAtTheEnd =
+      options.action == Action::cycleLengths ||
+      (options.action == Action::periods && options.firstDeck == options.lastDeck);
+  const bool watched = options.action != Action::dialogue && screen.device.isTerminal &&
+                       (!output.device.isTerminal || answersAtTheEnd);
   const int status =
       runAsked(options, input, output, memory, interrupt, {watched ? &screen : nullptr, language});
   giveBackWalkMemory(memory);

@@ -34,7 +34,8 @@ constexpr std::int32_t PositionsAPiece = 8;
 // interrupt, looked at before each piece: the longest cycle's line is over half a megabyte, which
 // a slow reader may take minutes over, and the program must end soon after the interrupt. False
 // when the line was left unfinished so.
-bool writeCycleLine(HeldOutput& output, TrialCycles& cycles, const InterruptFlag& interrupt) {
+bool writeCycleLine(HeldOutput& output, TrialCycles& cycles, const InterruptFlag& interrupt,
+                    std::uint64_t& written) {
   std::int32_t positions[PositionsAPiece];
   std::int32_t count = 0;
   for (bool first = true;
@@ -44,6 +45,7 @@ bool writeCycleLine(HeldOutput& output, TrialCycles& cycles, const InterruptFlag
       return false;
     }
     writePlainCards(output, positions, count, first);
+    written += static_cast<std::uint64_t>(count);
   }
   writeText(output, texts::lineEnd);
   return true;
@@ -100,19 +102,28 @@ void writeLargePeriodLine(HeldOutput& output, std::int32_t m, const LargeExactIn
 }
 
 // A deck beyond the table's is worked out one size at a time, each size's walk shared among the
-// workers; the walk looks at the interrupt every few thousand positions.
+// workers; the walk looks at the interrupt every few thousand positions. Its progress is counted
+// in positions, the sizes' work.
 bool writeLargePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
                        WalkMemory& memory, const InterruptFlag& interrupt,
-                       const ThreadServices& workers) {
-  for (std::int64_t m = first; m <= last && !output.failed; ++m) {
+                       const ThreadServices& workers, const ProgressWatch& watch) {
+  const std::uint64_t positions =
+      (static_cast<std::uint64_t>(first) + static_cast<std::uint64_t>(last)) *
+      (static_cast<std::uint64_t>(last - first) + 1) / 2;
+  ProgressLine progress = startProgress(watch, texts::positionsDone, positions, positions);
+  std::uint64_t positionsBefore = 0;
+  bool whole = true;
+  for (std::int64_t m = first; whole && m <= last && !output.failed; ++m) {
     const auto size = static_cast<std::int32_t>(m);
-    if (!countCycleLengths(memory.lengths, size, workers, interrupt)) {
-      return false;
+    whole = countCycleLengths(memory.lengths, size, workers, interrupt, &progress, positionsBefore);
+    if (whole) {
+      periodOfCycleLengths(memory.lengths, *memory.period);
+      writeLargePeriodLine(output, size, memory.period->period, withSizes);
+      positionsBefore += static_cast<std::uint64_t>(size);
     }
-    periodOfCycleLengths(memory.lengths, *memory.period);
-    writeLargePeriodLine(output, size, memory.period->period, withSizes);
   }
-  return !output.failed;
+  endProgress(progress);
+  return whole && !output.failed;
 }
 
 }  // namespace
@@ -141,43 +152,54 @@ bool writePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, boo
     return false;
   }
   return last <= DeckCapacity || writeLargePeriods(output, std::max(first, DeckCapacity + 1), last,
-                                                   withSizes, memory, interrupt, workers);
+                                                   withSizes, memory, interrupt, workers, watch);
 }
 
 // An interrupt may leave the last line cut short, without its line end, as any tool's output
 // stops where the tool was; the status it ends with tells a script so.
-FormEnd writeCycles(HeldOutput& output, std::int32_t m, const InterruptFlag& interrupt) {
+FormEnd writeCycles(HeldOutput& output, std::int32_t m, const InterruptFlag& interrupt,
+                    const ProgressWatch& watch) {
   TrialCycles cycles;
   if (!findTrialCycles(cycles, m)) {
     return FormEnd::withoutMemory;
   }
+  const auto positions = static_cast<std::uint64_t>(m);
+  ProgressLine progress = startProgress(watch, texts::positionsDone, positions, positions);
+  std::uint64_t written = 0;
   bool whole = true;
   while (whole && !output.failed && nextTrialCycle(cycles)) {
-    whole = writeCycleLine(output, cycles, interrupt);
+    whole = writeCycleLine(output, cycles, interrupt, written);
+    showProgress(progress, written, written);
   }
+  endProgress(progress);
   releaseTrialCycles(cycles);
   return whole && !output.failed ? FormEnd::whole : FormEnd::cut;
 }
 
 // The deck is written as the experiment writes each of its decks, a slice of cards between two
 // looks at the interrupt, and stops at a failed output: the line may be 22.5 GB long.
+// Its progress counts the cards put in place and then those written, as much work each.
 FormEnd writeDeckAfter(HeldOutput& output, std::int32_t m, std::string_view trials,
-                       const InterruptFlag& interrupt) {
+                       const InterruptFlag& interrupt, const ProgressWatch& watch) {
   constexpr std::int32_t CardsBetweenLooks = 256;
   auto* const cards =
       static_cast<std::int32_t*>(std::calloc(static_cast<std::size_t>(m), sizeof(std::int32_t)));
   if (cards == nullptr) {
     return FormEnd::withoutMemory;
   }
-  bool whole = layOutDeckAfterTrials(cards, m, trials, interrupt);
+  const auto count = static_cast<std::uint64_t>(m);
+  ProgressLine progress = startProgress(watch, texts::positionsDone, count, 2 * count);
+  bool whole = layOutDeckAfterTrials(cards, m, trials, interrupt, &progress);
   for (std::int64_t i = 0; whole && !output.failed && i < m; i += CardsBetweenLooks) {
     whole = !interrupted(interrupt);
     if (whole) {
       writePlainCards(output, cards + i,
                       static_cast<std::int32_t>(std::min<std::int64_t>(CardsBetweenLooks, m - i)),
                       i == 0);
+      showProgress(progress, static_cast<std::uint64_t>(i), count + static_cast<std::uint64_t>(i));
     }
   }
+  endProgress(progress);
   std::free(cards);
   if (!whole || output.failed) {
     return FormEnd::cut;
@@ -187,9 +209,14 @@ FormEnd writeDeckAfter(HeldOutput& output, std::int32_t m, std::string_view tria
 }
 
 bool writeCycleLengths(HeldOutput& output, std::int32_t m, WalkMemory& memory,
-                       const InterruptFlag& interrupt, const ThreadServices& workers) {
+                       const InterruptFlag& interrupt, const ThreadServices& workers,
+                       const ProgressWatch& watch) {
   const CycleLengths& lengths = memory.lengths;
-  if (!countCycleLengths(memory.lengths, m, workers, interrupt)) {
+  const auto positions = static_cast<std::uint64_t>(m);
+  ProgressLine progress = startProgress(watch, texts::positionsDone, positions, positions);
+  const bool counted = countCycleLengths(memory.lengths, m, workers, interrupt, &progress);
+  endProgress(progress);
+  if (!counted) {
     return false;
   }
   for (std::size_t i = 0; i < lengths.distinct && !output.failed; ++i) {

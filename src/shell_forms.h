@@ -39,17 +39,19 @@ enum class FormEnd { whole, cut, withoutMemory };
 // Writes the cycles of the trial on m cards (1 <= m <= INT32_MAX), one line each: the positions,
 // counted from 1 at the top, that a card passes through in successive trials, from the lowest of
 // its cycle, the lines in the order of their first positions. It needs one bit for each position.
-FormEnd writeCycles(HeldOutput& output, std::int32_t m, const InterruptFlag& interrupt);
+FormEnd writeCycles(HeldOutput& output, std::int32_t m, const InterruptFlag& interrupt,
+                    const ProgressWatch& watch = unwatched);
 
 // Writes how many cycles of each length the trial on m cards has (1 <= m <= INT32_MAX), one line
 // for each length, ascending: the length, a space and the count. The cycles are walked on the
 // workers and counted in `memory`. False when the interrupt came or the output failed before the
 // last line.
 bool writeCycleLengths(HeldOutput& output, std::int32_t m, WalkMemory& memory,
-                       const InterruptFlag& interrupt, const ThreadServices& workers);
+                       const InterruptFlag& interrupt, const ThreadServices& workers,
+                       const ProgressWatch& watch = unwatched);
 
 // Writes the deck of m cards (1 <= m <= INT32_MAX) after a number of trials of any length, written
 // as decimal digits, as one line of `deal-under M N`: the cards in plain decimal one space apart,
 // from the top. It needs 4 bytes for each card.
 FormEnd writeDeckAfter(HeldOutput& output, std::int32_t m, std::string_view trials,
-                       const InterruptFlag& interrupt);
+                       const InterruptFlag& interrupt, const ProgressWatch& watch = unwatched);
