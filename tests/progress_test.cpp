@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "helpers.h"
 #include "memory_devices.h"
+#include "shell_forms.h"
 
 namespace {
 
@@ -14,6 +16,11 @@ std::int64_t now = 0;
 
 std::int64_t clock() {
   return now;
+}
+
+// A clock on which every look finds a third of a second gone.
+std::int64_t busyClock() {
+  return now += 333;
 }
 
 struct Screen {
@@ -102,6 +109,47 @@ TEST(ProgressLine, DrawsNothingWhereNobodyWatches) {
   showProgress(line, 1, 1);
   endProgress(line);
   EXPECT_EQ(line.columnsDrawn, 0u);
+}
+
+// The long forms show how many positions they have done of the deck's, and leave the screen as
+// they found it; the cycle lengths are walked on the caller's thread alone at this size.
+TEST(ProgressLine, FollowsTheLongForms) {
+  MemoryOutput screenMemory;
+  const ProgressScreen screen{deviceFor(screenMemory, Destination::utf8Terminal), busyClock};
+  const ProgressWatch watch{&screen, Language::english};
+  const ThreadServices callerAlone{[] { return 1; }, nullptr, nullptr, nullptr, nullptr};
+  WalkMemory memory{};
+  ASSERT_TRUE(takeWalkMemory(memory));
+  const struct {
+    const char* form;
+    bool (*write)(HeldOutput&, const ProgressWatch&, WalkMemory&, const ThreadServices&);
+  } cases[] = {
+      {"--cycles 100000",
+       [](HeldOutput& output, const ProgressWatch& w, WalkMemory&, const ThreadServices&) {
+         return writeCycles(output, 100000, noInterrupt, w) == FormEnd::whole;
+       }},
+      {"--after 7 100000",
+       [](HeldOutput& output, const ProgressWatch& w, WalkMemory&, const ThreadServices&) {
+         return writeDeckAfter(output, 100000, "7", noInterrupt, w) == FormEnd::whole;
+       }},
+      {"--cycle-lengths 100000",
+       [](HeldOutput& output, const ProgressWatch& w, WalkMemory& m, const ThreadServices& t) {
+         return writeCycleLengths(output, 100000, m, noInterrupt, t, w);
+       }},
+  };
+  for (const auto& c : cases) {
+    screenMemory = {};
+    MemoryOutput written;
+    HeldOutput output = openHeldOutput(deviceFor(written, Destination::utf8File));
+    EXPECT_TRUE(c.write(output, watch, memory, callerAlone)) << c.form;
+    const std::vector<std::string>& writes = screenMemory.writes;
+    ASSERT_GE(writes.size(), 2u) << c.form;
+    EXPECT_NE(writes[writes.size() - 2].find(" of 100000 positions ("), std::string::npos)
+        << c.form << ": " << writes[writes.size() - 2];
+    const std::string& last = writes.back();
+    EXPECT_EQ(last, "\r" + std::string(last.size() - 2, ' ') + "\r") << c.form;
+  }
+  giveBackWalkMemory(memory);
 }
 
 }  // namespace
