@@ -1,5 +1,3 @@
-#include <chrono>
-
 #include "deck.h"
 #include "dialogue.h"
 #include "options.h"
@@ -44,12 +42,6 @@ int writeAbout(Action action, Language language) {
     hold(output, texts::version.in(language));
   }
   return finishOutput(output, writeError, language) ? 0 : 1;
-}
-
-std::int64_t steadyMilliseconds() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
 }
 
 // Where the user watches standard error, long work shows its progress there.

@@ -4,6 +4,7 @@
 // answers questions (what is standard output, what did the system say) and moves bytes; it
 // carries no wording of its own.
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "devices.h"
@@ -70,6 +71,9 @@ std::size_t describeSystemError(SystemError error, Language language, char* word
 // Standard error, which takes UTF-8: a console shows the characters. Its writes say whether they
 // arrived, and leave no cause.
 RawOutput standardError();
+
+// Milliseconds from some fixed moment, on a clock that no change of the system's time moves.
+std::int64_t steadyMilliseconds();
 
 // Standard error where the user watches it, at a terminal in whose foreground the program runs,
 // for long work to show its progress on; its place is fileOrPipe where nobody watches it there.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 
 #include <locale.h>
@@ -397,6 +398,12 @@ RawOutput standardError() {
   setAction(SIGPIPE, SIG_IGN);
   const bool terminal = isatty(STDERR_FILENO) == 1;
   return {writeStandardError, nullptr, nullptr, terminal ? Place::utf8Terminal : Place::fileOrPipe};
+}
+
+std::int64_t steadyMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
 }
 
 // A job in the background does not draw over the shell's prompt, and a terminal set to stop a

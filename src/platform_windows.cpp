@@ -657,6 +657,10 @@ RawOutput standardError() {
           console ? Place::utf8Terminal : Place::fileOrPipe};
 }
 
+std::int64_t steadyMilliseconds() {
+  return static_cast<std::int64_t>(GetTickCount64());
+}
+
 // A console has no background jobs: whoever runs the program at it watches it.
 RawOutput watchedStandardError() {
   return standardError();
