@@ -159,8 +159,8 @@ TEST(ReadOptions, QuotesAnUnknownShortOptionAsOneWholeCharacter) {
       {"-\xE9", "\xE9"},
       {"-\x80h", "\x80"},
       {"-\xF0\x9F\x82h", "\xF0\x9F\x82"},  // cut short, then a letter
-      {"-\xF0\x9F", "\xF0\x9F"},             // cut short at the end
-      {"-\xC3\xC3\xA9", "\xC3"},             // a lead where its continuation should be
+      {"-\xF0\x9F", "\xF0\x9F"},           // cut short at the end
+      {"-\xC3\xC3\xA9", "\xC3"},           // a lead where its continuation should be
       {"-\xE3\x81\xE3\x81\x82", "\xE3\x81"},
   };
   for (const auto& c : cases) {
@@ -375,8 +375,8 @@ std::size_t columnsOf(std::string_view line) {
 // either language. Every line of the help fits a terminal of 80 columns.
 TEST(WriteHelp, ListsTheOptionsInAColumnWithinEightyColumns) {
   for (const Language language : {Language::english, Language::japanese}) {
-    const std::string help = writtenBy(
-        Destination::utf8File, [&](HeldOutput& output) { writeHelp(output, language); });
+    const std::string help =
+        writtenBy(Destination::utf8File, [&](HeldOutput& output) { writeHelp(output, language); });
     const char* const named = language == Language::english ? "English" : "Japanese";
     ASSERT_TRUE(help.ends_with('\n')) << named;
     std::size_t textColumn = 0;
