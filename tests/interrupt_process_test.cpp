@@ -164,12 +164,13 @@ TEST(Interrupts, ASecondEndsTheProgramAtOnce) {
   }
 }
 
-// Waits for the program to end once the interrupt `signal` has reached it. Where that can be seen
-// (not under wine, whose thread takes the interrupt for the program), one that sleeps on after it,
-// reading and writing nothing, waits for input as before: it did not notice the interrupt, and the
-// wait ends there, not at the patience. -1 then; the program is left to be killed.
-int endedAfterTaking(Process& run, int signal) {
-  if (runsUnderWine() || !tookSignal(run.pid, signal)) {
+// Waits for the program to end after an interrupt was sent to it. Where that can be seen (not
+// under wine, whose thread takes the interrupt for the program), one that sleeps on after it,
+// reading and writing nothing, waits for input as before, the interrupt taken or still blocked: it
+// has not noticed it, and the wait ends there, not at the patience. -1 then; the program is left
+// to be killed. Sending the signal woke the program, so a sleep seen after it is a new one.
+int endedAfterInterrupt(Process& run) {
+  if (runsUnderWine()) {
     return run.waitOrKill();
   }
   ProcessActivity last = activityOf(run.pid);
@@ -235,9 +236,9 @@ TEST_P(InterruptedWhileWaiting, WritesOutEverythingUpToTheQuestion) {
     } else {
       ASSERT_TRUE(waitsForInput(run)) << row;
       kill(run.pid, c.signal);
-      status = endedAfterTaking(run, c.signal);
+      status = endedAfterInterrupt(run);
     }
-    ASSERT_NE(status, -1) << row << "the interrupt came, and the program waits for input again";
+    ASSERT_NE(status, -1) << row << "the program still waits for input after the interrupt";
     EXPECT_TRUE(endedBy(status, c.signal)) << row << howItEnded(status);
     std::string written = run.written();
     if (c.output == Output::pipe) {

@@ -429,7 +429,14 @@ TEST(PosixInterrupts, TheSameSignalTwiceAtOnceWritesOutEverythingHeld) {
     const int status = run.waitOrKill();
     EXPECT_TRUE(endedBySignal(status, SIGTERM)) << readBefore << ": " << howItEnded(status);
     EXPECT_GT(seen.size(), atThePair) << readBefore << ": what was held was dropped";
-    EXPECT_EQ(seen, tableAsLongAs(seen.size()).substr(0, seen.size())) << readBefore;
+    const std::string& expected = tableAsLongAs(seen.size());
+    const std::size_t differs =
+        std::mismatch(seen.begin(), seen.end(), expected.begin()).first - seen.begin();
+    const std::size_t line = differs == 0 ? 0 : seen.rfind('\n', differs - 1) + 1;
+    EXPECT_EQ(differs, seen.size())
+        << readBefore << ": the line \"" << seen.substr(line, seen.find('\n', line) - line)
+        << "\", where the cards dealt by hand say \""
+        << expected.substr(line, expected.find('\n', line) - line) << "\"";
     EXPECT_TRUE(seen.ends_with('\n'))
         << readBefore << ": cut mid-line at " << seen.size() << " bytes";
   }
