@@ -291,7 +291,7 @@ TEST(ReadOptions, RefusesTwoRunsAskedForAtOnce) {
       {{"--period", "5", "--period", "6", "--cycles", "7", "--cycles", "8", "--period", "9"},
        Action::refuse,
        "cannot combine --period and --cycles"},
-      {{"--cycles=6", "--cycles", "7", "--per", "5", "--period=1-9", "--c=8"},
+      {{"--cycles=6", "--cycles", "7", "--per", "5", "--period=1-9", "--cycles=8"},
        Action::refuse,
        "cannot combine --cycles and --per"},
       {{"--period", "5", "--cycles", "6", "--period", "7", "5", "2"},
@@ -383,6 +383,7 @@ TEST(WriteHelp, ListsTheOptionsInAColumnWithinEightyColumns) {
     std::size_t options = 0;
     std::size_t furtherLines = 0;
     bool inOptions = false;
+    bool namesAlone = false;  // the line before held an option's names alone
     for (std::size_t at = 0, end; at < help.size(); at = end + 1) {
       end = help.find('\n', at);
       const std::string_view line(help.data() + at, end - at);
@@ -394,12 +395,17 @@ TEST(WriteHelp, ListsTheOptionsInAColumnWithinEightyColumns) {
       }
       const std::size_t text = line.find_first_not_of(' ');
       if (firstLine) {
-        // The names, then at least two spaces before the text.
+        // The names, then at least two spaces before the text; names too long for their column
+        // stand alone, and the text begins on the next line.
+        ++options;
         const std::size_t gap = line.find("  ", text);
-        ASSERT_NE(gap, std::string_view::npos) << named << ": " << line;
-        const std::size_t begins = line.find_first_not_of(' ', gap);
-        textColumn = options++ == 0 ? begins : textColumn;
+        namesAlone = gap == std::string_view::npos;
+        const std::size_t begins = namesAlone ? textColumn : line.find_first_not_of(' ', gap);
+        textColumn = options == 1 ? begins : textColumn;
         EXPECT_EQ(begins, textColumn) << named << ": " << line;
+      } else if (namesAlone) {
+        namesAlone = false;
+        EXPECT_EQ(text, textColumn) << named << ": " << line;
       } else {
         ++furtherLines;
         EXPECT_EQ(text, textColumn + 2) << named << ": " << line;
