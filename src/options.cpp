@@ -306,14 +306,24 @@ int readLongOption(Options& options, std::string_view argument, int following,
   return 0;
 }
 
+// The character that `text` begins with: its lead byte and those that continue it, as many as
+// the lead asks for. A byte that begins no character stands alone, and so do the letters after it.
+std::string_view firstCharacter(std::string_view text) {
+  std::size_t length = 1;
+  while (length < characterLength(text[0]) && length < text.size() &&
+         continuesCharacter(text[length])) {
+    ++length;
+  }
+  return before(text, length);
+}
+
 // "-h", or several short options run together, as GNU takes them. An unknown one is quoted as a
 // whole UTF-8 character, not as one byte of it that no terminal could show.
 void readShortOptions(Options& options, std::string_view argument) {
   for (std::size_t i = 1; i < argument.size() && options.action != Action::help; ++i) {
     const Option* option = findShortOption(argument[i]);
     if (option == nullptr) {
-      refuse(options, texts::invalidShortOption,
-             before(after(argument, i), characterLength(argument[i])));
+      refuse(options, texts::invalidShortOption, firstCharacter(after(argument, i)));
       return;
     }
     option->take(options, {});

@@ -164,6 +164,35 @@ TEST(Interrupts, ASecondEndsTheProgramAtOnce) {
   }
 }
 
+// Waits for the program to end after an interrupt was sent to it. Where that can be seen (not
+// under wine, whose thread takes the interrupt for the program), one that sleeps on after it,
+// reading and writing nothing, waits for input as before, the interrupt taken or still blocked: it
+// has not noticed it, and the wait ends there, not at the patience. -1 then; the program is left
+// to be killed. Sending the signal woke the program, so a sleep seen after it is a new one.
+int endedAfterInterrupt(Process& run) {
+  if (runsUnderWine()) {
+    return run.waitOrKill();
+  }
+  ProcessActivity last = activityOf(run.pid);
+  for (int waited = 0, asleep = 0; waited < PatienceMs; waited += 20) {
+    int status = 0;
+    if (waitpid(run.pid, &status, WNOHANG) == run.pid) {
+      run.pid = -1;
+      return status;
+    }
+    const ProcessActivity now = activityOf(run.pid);
+    const bool still = now.state == 'S' && now.bytesRead == last.bytesRead &&
+                       now.bytesWritten == last.bytesWritten;
+    asleep = still ? asleep + 1 : 0;
+    if (asleep == 5) {
+      return -1;
+    }
+    last = now;
+    usleep(20 * 1000);
+  }
+  return run.waitOrKill();
+}
+
 // Stopped while it waits for an answer, the program writes out everything up to and including
 // the question and ends by the interrupt: answered through a pipe that stays open, with its
 // output into a file or a pipe, by each signal that asks a program to stop; answered at a
@@ -196,16 +225,20 @@ TEST_P(InterruptedWhileWaiting, WritesOutEverythingUpToTheQuestion) {
                          .output = c.output,
                          .locale = GetParam()});
     ASSERT_TRUE(run.started()) << row << run.problem;
+    // A Ctrl+C reaches the program when the terminal gets round to it, which the test cannot see.
+    int status = -1;
     if (c.input == Input::terminal) {
       run.waitUntilReading();
       ASSERT_TRUE(run.type("5 2\r")) << row;
       run.waitUntilReading();
       ASSERT_TRUE(run.type("\x03")) << row;
+      status = run.waitOrKill();
     } else {
       ASSERT_TRUE(waitsForInput(run)) << row;
       kill(run.pid, c.signal);
+      status = endedAfterInterrupt(run);
     }
-    const int status = run.waitOrKill();
+    ASSERT_NE(status, -1) << row << "the program still waits for input after the interrupt";
     EXPECT_TRUE(endedBy(status, c.signal)) << row << howItEnded(status);
     std::string written = run.written();
     if (c.output == Output::pipe) {

@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "memory_devices.h"
 
 namespace {
 
@@ -149,6 +152,39 @@ TEST(ReadOptions, RefusesWhatItDoesNotKnowInGnuWords) {
   };
   for (const OptionsCase& c : cases) {
     expectRead(c);
+  }
+}
+
+// An unknown short option that is not ASCII is quoted as the whole character, whatever its
+// length, so that a terminal shows it; a byte that begins no character is quoted alone, without
+// the letters after it.
+TEST(ReadOptions, QuotesAnUnknownShortOptionAsOneWholeCharacter) {
+  const struct {
+    const char* argument;
+    const char* quoted;
+  } cases[] = {
+      {"-\xC2\xA2", "\xC2\xA2"},                  // ¢, the lowest lead of two bytes
+      {"-\xC3\xA9h", "\xC3\xA9"},                 // éh
+      {"-\xDF\xBFh", "\xDF\xBF"},                 // the highest lead of two bytes
+      {"-\xE0\xB8\x81", "\xE0\xB8\x81"},          // ก, Thai
+      {"-\xE0\xA4\x95h", "\xE0\xA4\x95"},         // क, Devanagari
+      {"-\xE3\x81\x82", "\xE3\x81\x82"},          // あ
+      {"-\xED\x95\x9C", "\xED\x95\x9C"},          // 한, Hangul
+      {"-\xEF\xBC\xA8", "\xEF\xBC\xA8"},          // Ｈ, full-width
+      {"-\xF0\x9F\x82\xA1", "\xF0\x9F\x82\xA1"},  // 🂡, four bytes
+      {"-\xF0\x9F\x82\xA1h", "\xF0\x9F\x82\xA1"},
+      {"-\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},  // the last character of all
+      // Invalid bytes: each alone.
+      {"-\xE9hx", "\xE9"},
+      {"-\xE9", "\xE9"},
+      {"-\x80h", "\x80"},
+      {"-\xF0\x9F\x82h", "\xF0\x9F\x82"},  // cut short, then a letter
+      {"-\xF0\x9F", "\xF0\x9F"},           // cut short at the end
+      {"-\xC3\xC3\xA9", "\xC3"},           // a lead where its continuation should be
+      {"-\xE3\x81\xE3\x81\x82", "\xE3\x81"},
+  };
+  for (const auto& c : cases) {
+    expectRead({{c.argument}, Action::refuse, std::string("invalid option -- '") + c.quoted + "'"});
   }
 }
 
@@ -336,8 +372,25 @@ TEST(ReadOptions, RefusesTwoRunsAskedForAtOnce) {
       expectRead({unknown, Action::refuse, "unrecognized option '--bogus'"});
     }
   }
+  // However often each is repeated, the two named are the first asked and the first of the other
+  // kind after it, never one option twice.
   const OptionsCase cases[] = {
       {{"--period", "5", "--cycles", "6", "--period", "7", "--cycles", "8"},
+       Action::refuse,
+       "cannot combine --period and --cycles"},
+      {{"--period", "5", "--cycles", "6", "--period", "7"},
+       Action::refuse,
+       "cannot combine --period and --cycles"},
+      {{"--cycles", "6", "--period", "5", "--cycles", "7"},
+       Action::refuse,
+       "cannot combine --cycles and --period"},
+      {{"--period", "5", "--period", "6", "--cycles", "7", "--cycles", "8", "--period", "9"},
+       Action::refuse,
+       "cannot combine --period and --cycles"},
+      {{"--cycles=6", "--cycles", "7", "--per", "5", "--period=1-9", "--cycles=8"},
+       Action::refuse,
+       "cannot combine --cycles and --per"},
+      {{"--period", "5", "--cycles", "6", "--period", "7", "5", "2"},
        Action::refuse,
        "cannot combine --period and --cycles"},
       {{"--cycles", "6", "--period", "7", "5", "2"},
@@ -401,6 +454,62 @@ TEST(ReadOptions, TakesTheNumbersOfCardsAndTrialsAsOperands) {
               Action::refuse,
               "invalid number of trials '2147483648' (from 0 to 2147483647)"});
   expectRead({{"0", "x"}, Action::refuse, "invalid number of cards '0' (from 1 to 100000)"});
+}
+
+// The columns a terminal gives a line: full-width characters, and so every Japanese one, take two.
+std::size_t columnsOf(std::string_view line) {
+  std::size_t columns = 0;
+  for (const char byte : line) {
+    const auto unit = static_cast<unsigned char>(byte);
+    columns += unit < 0x80 ? 1 : unit >= 0xE0 ? 2 : unit >= 0xC0 ? 1 : 0;
+  }
+  return columns;
+}
+
+// Each option's help stands in a column of its own: its first line's text begins in the same
+// column for every option, and its further lines stand under that text, a little further in, in
+// either language. Every line of the help fits a terminal of 80 columns.
+TEST(WriteHelp, ListsTheOptionsInAColumnWithinEightyColumns) {
+  for (const Language language : {Language::english, Language::japanese}) {
+    const std::string help =
+        writtenBy(Destination::utf8File, [&](HeldOutput& output) { writeHelp(output, language); });
+    const char* const named = language == Language::english ? "English" : "Japanese";
+    ASSERT_TRUE(help.ends_with('\n')) << named;
+    std::size_t textColumn = 0;
+    std::size_t options = 0;
+    std::size_t furtherLines = 0;
+    bool inOptions = false;
+    bool namesAlone = false;  // the line before held an option's names alone
+    for (std::size_t at = 0, end; at < help.size(); at = end + 1) {
+      end = help.find('\n', at);
+      const std::string_view line(help.data() + at, end - at);
+      EXPECT_LE(columnsOf(line), 80u) << named << ": " << line;
+      const bool firstLine = line.starts_with("  -") || line.starts_with("      --");
+      inOptions = firstLine || (inOptions && !line.empty());
+      if (!inOptions) {
+        continue;
+      }
+      const std::size_t text = line.find_first_not_of(' ');
+      if (firstLine) {
+        // The names, then at least two spaces before the text; names too long for their column
+        // stand alone, and the text begins on the next line.
+        ++options;
+        const std::size_t gap = line.find("  ", text);
+        namesAlone = gap == std::string_view::npos;
+        const std::size_t begins = namesAlone ? textColumn : line.find_first_not_of(' ', gap);
+        textColumn = options == 1 ? begins : textColumn;
+        EXPECT_EQ(begins, textColumn) << named << ": " << line;
+      } else if (namesAlone) {
+        namesAlone = false;
+        EXPECT_EQ(text, textColumn) << named << ": " << line;
+      } else {
+        ++furtherLines;
+        EXPECT_EQ(text, textColumn + 2) << named << ": " << line;
+      }
+    }
+    EXPECT_GE(options, 5u) << named;
+    EXPECT_GE(furtherLines, 5u) << named;
+  }
 }
 
 }  // namespace

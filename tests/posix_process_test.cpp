@@ -18,6 +18,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "dealt_by_hand.h"
 #include "process_harness.h"
 
 namespace {
@@ -248,6 +249,21 @@ TEST(PosixStreams, WaitsForANonBlockingInput) {
   EXPECT_EQ(run.written(), fiveCardsTwoTrials);
 }
 
+// Another reader of the same non-blocking input may take what the program's wait saw there: its
+// read then finds nothing yet, which it waits out as before, rather than taking it for a failure.
+TEST(PosixStreams, WaitsOutAnInputThatAnotherReaderEmptiedAfterTheWait) {
+  if (!runsNatively()) {
+    GTEST_SKIP() << "the fault is preloaded into a program that runs natively";
+  }
+  const Finished finished = runToTheEnd({.typed = "5 2\n", .input = Input::pipe, .prepare = [] {
+                                           makeNonBlocking(STDIN_FILENO);
+                                           preloadOutputFault("read-would-block");
+                                         }});
+  EXPECT_EQ(finished.errors, "");
+  EXPECT_EQ(finished.output, fiveCardsTwoTrials);
+  EXPECT_TRUE(exitedWith(finished.status, 0)) << howItEnded(finished.status);
+}
+
 // As `nohup` starts it: a hangup it was told to ignore does not end it.
 TEST(PosixSignals, AnIgnoredHangupStaysIgnored) {
   Process run(
@@ -430,10 +446,18 @@ TEST(PosixInterrupts, ASecondOfAnotherKindEndsTheProgramByItself) {
 // one does. It lands while the program waits in a write to a full pipe, where a second that ended
 // it at once would drop the rest of that write and all it held; the first is taken before the
 // second is sent, so that they do not merge into one. Whatever was read before, the table arrives
-// in whole lines, more than the pipe held at the pair, as far as the program had made it.
+// in whole lines, more than the pipe held at the pair, as far as the program had made it, each
+// with its period as the cards dealt by hand give it.
 TEST(PosixInterrupts, TheSameSignalTwiceAtOnceWritesOutEverythingHeld) {
-  const Finished table = runToTheEnd({.arguments = {"--period", "1-10000"}});
-  ASSERT_TRUE(exitedWith(table.status, 0)) << howItEnded(table.status);
+  std::string table;
+  const auto tableAsLongAs = [&table](std::size_t length) -> const std::string& {
+    for (std::int32_t m = static_cast<std::int32_t>(std::count(table.begin(), table.end(), '\n'));
+         table.size() < length;) {
+      ++m;
+      table += std::to_string(m) + " " + periodByHand(m) + "\n";
+    }
+    return table;
+  };
   for (std::size_t readBefore : {std::size_t{0}, std::size_t{3000}, std::size_t{9000},
                                  std::size_t{20000}, std::size_t{50000}}) {
     Process run({.output = Output::pipe, .arguments = {"--period", "1-100000"}});
@@ -450,8 +474,14 @@ TEST(PosixInterrupts, TheSameSignalTwiceAtOnceWritesOutEverythingHeld) {
     const int status = run.waitOrKill();
     EXPECT_TRUE(endedBySignal(status, SIGTERM)) << readBefore << ": " << howItEnded(status);
     EXPECT_GT(seen.size(), atThePair) << readBefore << ": what was held was dropped";
-    ASSERT_LT(seen.size(), table.output.size()) << readBefore;
-    EXPECT_EQ(seen, table.output.substr(0, seen.size())) << readBefore;
+    const std::string& expected = tableAsLongAs(seen.size());
+    const std::size_t differs =
+        std::mismatch(seen.begin(), seen.end(), expected.begin()).first - seen.begin();
+    const std::size_t line = differs == 0 ? 0 : seen.rfind('\n', differs - 1) + 1;
+    EXPECT_EQ(differs, seen.size())
+        << readBefore << ": the line \"" << seen.substr(line, seen.find('\n', line) - line)
+        << "\", where the cards dealt by hand say \""
+        << expected.substr(line, expected.find('\n', line) - line) << "\"";
     EXPECT_TRUE(seen.ends_with('\n'))
         << readBefore << ": cut mid-line at " << seen.size() << " bytes";
   }
