@@ -12,6 +12,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -532,19 +533,21 @@ TEST(PosixInterrupts, GivesUpTheFlushAtTheSecondTickOfItsWatch) {
   EXPECT_GE(took, std::chrono::milliseconds(1500)) << "ended at the first tick";
 }
 
-// The flush's patience counts from the last byte the output took, not from the interrupt: a slow
-// reader that takes a piece at each tick of the watch is not given up, however many ticks pass.
-// The output is a terminal, whose large writes it takes in part; at each tick the program is
-// stopped and the test reads a piece. The program ends by the interrupt once it has written all
-// it held, which ends where it stopped: after a trial's header, or after a slice of 256 cards
-// (or the deck's last card). Given up, it would end wherever its write was cut short.
+// The flush's patience counts from the last byte the output took, not from the interrupt or from
+// the write's start: a slow reader that takes a piece within every two ticks of the watch is not
+// given up, however many ticks pass. The output is a terminal, whose large writes it takes in
+// part. The program's signals are held (SignalGate), so that however slowly the test reads, no
+// tick reaches it after a second one with nothing taken. The test takes a piece at the first
+// tick, and more only while a tick waits for the program to write, then nothing until the third,
+// which so comes after a second without a byte: given up there, the program would end wherever
+// its write was cut short. Then it reads what comes, and the program ends by the interrupt once it
+// has written all it held, which ends where it stopped: after a trial's header, or after a slice
+// of 256 cards (or the deck's last card). A run where the program wrote out all it held before
+// the third tick, or wrote on after the second (the terminal had room left), tells nothing and
+// is made again: how much the terminal takes at once is the system's.
 TEST(PosixInterrupts, KeepsFlushingToAReaderThatKeepsTaking) {
   const std::string screen = withCrLf(asLinuxText(runToTheEnd({.typed = "50000 2\n"}).output));
-  // A run whose flush the terminal took in fewer than three ticks tells nothing, and is tried
-  // again; so is one where the test, on a busy machine, let the program run on for so long between
-  // two ticks that the next came while it was not stopped, and so without a piece taken.
-  bool told = false;
-  for (int attempt = 0, ticks = 0; attempt < 10 && !told; ++attempt) {
+  for (int attempt = 0; attempt < 10; ++attempt) {
     TerminalSession session({.typed = "50000 2\n", .output = Output::terminal, .prepare = [] {
                                termios mode{};
                                tcgetattr(STDOUT_FILENO, &mode);
@@ -554,63 +557,62 @@ TEST(PosixInterrupts, KeepsFlushingToAReaderThatKeepsTaking) {
     ASSERT_TRUE(session.started()) << session.problem;
     ASSERT_TRUE(staysAsleep(session.pid));
     const auto takePiece = [&] {
-      char piece[1024];
-      const ssize_t got = read(session.terminal, piece, sizeof piece);
+      char piece[512];
+      pollfd ready{session.terminal, POLLIN, 0};
+      const ssize_t got =
+          poll(&ready, 1, 10) == 1 ? read(session.terminal, piece, sizeof piece) : 0;
       session.seen.append(piece, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
       return got > 0;
     };
-    // The terminal takes the first large write nearly whole; a piece at a time is read until it
-    // ends, so that the next, as large, meets a full terminal and waits with most of it held.
-    const long long writtenBefore = activityOf(session.pid).bytesWritten;
-    while (activityOf(session.pid).bytesWritten == writtenBefore) {
-      ASSERT_TRUE(takePiece());
-      ASSERT_TRUE(staysAsleep(session.pid));
-    }
-    kill(session.pid, SIGTERM);
-    ASSERT_TRUE(tookSignal(session.pid, SIGTERM));
-    // Whether the program has ended, leaving it to be waited for.
-    const auto ended = [&] {
-      siginfo_t info{};
-      return waitid(P_PID, static_cast<id_t>(session.pid), &info, WEXITED | WNOHANG | WNOWAIT) ==
-                 0 &&
-             info.si_pid == session.pid;
-    };
-    ticks = 0;
-    bool heldBetweenTicks = true;
-    auto resumed = std::chrono::steady_clock::now();
-    while (ticks < 4 && !ended()) {
-      ASSERT_TRUE(stop(session.pid));
-      heldBetweenTicks = heldBetweenTicks && std::chrono::steady_clock::now() - resumed <
-                                                 std::chrono::milliseconds(500);
-      if (!waitUntil([&] { return holds(signalsOf(session.pid).pending, SIGALRM); })) {
-        break;  // ended meanwhile
+    // The terminal takes the first large write nearly whole, and so much of the next one that its
+    // end is near. A piece at a time is read until two have ended, so that the third begins on a
+    // full terminal and waits with nearly all of it held.
+    for (int ended = 0; ended < 2; ++ended) {
+      const long long writtenBefore = activityOf(session.pid).bytesWritten;
+      while (activityOf(session.pid).bytesWritten == writtenBefore) {
+        ASSERT_TRUE(takePiece());
+        ASSERT_TRUE(staysAsleep(session.pid));
       }
-      ++ticks;
-      ASSERT_TRUE(takePiece());
-      kill(session.pid, SIGCONT);
-      resumed = std::chrono::steady_clock::now();
-      ASSERT_TRUE(tookSignal(session.pid, SIGALRM));
-      ASSERT_TRUE(waitUntil([&] { return activityOf(session.pid).state == 'S' || ended(); }));
     }
-    while (readMore(session.terminal, session.seen, PatienceMs)) {
+    SignalGate gate(session);
+    if (!gate.holding()) {
+      GTEST_SKIP() << gate.problem;
     }
-    const int status = session.waitOrKill();
-    if (!heldBetweenTicks || ticks < 3) {
-      continue;
+    gate.readerKeepsUp = true;
+    kill(session.pid, SIGTERM);
+    const auto slowly = [&] {
+      if (!gate.owesTick() || !takePiece()) {
+        usleep(10 * 1000);
+      }
+    };
+    // What the program had written when each tick came.
+    long long writtenAtTick[4] = {};
+    for (int signal; gate.ticks < 3 && (signal = gate.next(slowly)) > 0; gate.pass()) {
+      if (signal == SIGALRM) {
+        writtenAtTick[gate.ticks + 1] = activityOf(session.pid).bytesWritten;
+      }
+      if (signal == SIGALRM && gate.ticks == 0) {
+        takePiece();
+      }
     }
-    told = true;
+    const bool told = gate.ticks == 3 && writtenAtTick[3] == writtenAtTick[2];
+    const int status = gate.passUntilEnd([&] { readMore(session.terminal, session.seen, 10); });
+    while (readMore(session.terminal, session.seen, 0)) {
+    }
     EXPECT_TRUE(endedBySignal(status, SIGTERM)) << howItEnded(status);
     ASSERT_LE(session.seen.size(), screen.size());
-    EXPECT_TRUE(screen.starts_with(session.seen)) << ticks << " ticks";
+    EXPECT_TRUE(screen.starts_with(session.seen)) << gate.ticks << " ticks";
     const std::size_t lineStart = session.seen.rfind('\n') + 1;
     const std::size_t cards = (session.seen.size() - lineStart) / 5;
     ASSERT_TRUE(cards % 256 == 0 || cards == 50000)
         << "cut after " << session.seen.size() - lineStart << " bytes of a deck's line, at tick "
-        << ticks;
+        << gate.ticks;
+    if (told) {
+      return;
+    }
   }
-  if (!told) {
-    GTEST_SKIP() << "no run was held at each tick of its flush: the machine was too busy";
-  }
+  GTEST_SKIP()
+      << "in no run did the program meet its third tick with nothing written since the second";
 }
 
 // A parent may start the program with signals blocked; the flush still gives up in the end.
