@@ -145,9 +145,9 @@ Process::Process(const Launch& launch) {
     pid = atTerminal ? forkpty(&terminal, nullptr, nullptr, nullptr) : fork();
     if (pid == 0) {
       defaultSignals();
-      // The program's language follows these, so that a test in English does not depend on
-      // the locale it was started in.
-      for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+      // The program's language follows these (wine's also LANGUAGE), so that a test in English
+      // does not depend on the locale it was started in.
+      for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) {
         unsetenv(variable);
       }
       if (locale != nullptr) {
