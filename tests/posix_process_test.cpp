@@ -385,8 +385,10 @@ TEST(PosixInterrupts, ASecondOfAnotherKindEndsTheProgramByItself) {
 // the program: the same signal twice within microseconds. The pair writes out everything held, as
 // one does. It lands while the program waits in a write to a full pipe, where a second that ended
 // it at once would drop the rest of that write and all it held; the first is taken before the
-// second is sent, so that they do not merge into one. Whatever was read before, the table arrives
-// in whole lines, more than the pipe held at the pair, as far as the program had made it.
+// second is sent, so that they do not merge into one. The program's signals are held
+// (SignalGate), so that the pair comes before the flush watch's first tick however late the test
+// sends the second, and no tick finds the reader gone. Whatever was read before, the table
+// arrives in whole lines, more than the pipe held at the pair, as far as the program had made it.
 TEST(PosixInterrupts, TheSameSignalTwiceAtOnceWritesOutEverythingHeld) {
   const Finished table = runToTheEnd({.arguments = {"--period", "1-10000"}});
   ASSERT_TRUE(exitedWith(table.status, 0)) << howItEnded(table.status);
@@ -399,11 +401,18 @@ TEST(PosixInterrupts, TheSameSignalTwiceAtOnceWritesOutEverythingHeld) {
     }
     ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
     const std::size_t atThePair = seen.size() + bytesIn(run.output);
+    SignalGate gate(run);
+    if (!gate.holding()) {
+      GTEST_SKIP() << gate.problem;
+    }
+    gate.readerKeepsUp = true;
     kill(run.pid, SIGTERM);
-    ASSERT_TRUE(tookSignal(run.pid, SIGTERM));
+    ASSERT_EQ(gate.next(), SIGTERM);
+    gate.pass();
     kill(run.pid, SIGTERM);
-    EXPECT_TRUE(readToEnd(run.output, seen)) << readBefore;
-    const int status = run.waitOrKill();
+    const int status = gate.passUntilEnd([&] { readMore(run.output, seen, 10); });
+    while (readMore(run.output, seen, 0)) {
+    }
     EXPECT_TRUE(endedBySignal(status, SIGTERM)) << readBefore << ": " << howItEnded(status);
     EXPECT_GT(seen.size(), atThePair) << readBefore << ": what was held was dropped";
     ASSERT_LT(seen.size(), table.output.size()) << readBefore;
@@ -461,9 +470,10 @@ TEST(PosixInterrupts, AReaderThatLeavesDuringTheFlushLeavesTheEndToTheInterrupt)
 }
 
 // A hangup that `nohup` made the program ignore stays ignored while it writes out what it held
-// after another interrupt: the hangup comes during that flush, once the first interrupt's handler
-// has run (it no longer catches SIGTERM). It is sent while the program is stopped, so that the
-// flush is still under way; ignored, it is dropped at once rather than left pending.
+// after another interrupt: the hangup comes during that flush, once the first tick has made the
+// interrupt's handler its last act on the signals. The program's signals are held (SignalGate):
+// no second tick ends the flush before the hangup, which the system shows a tracer even when
+// ignored; let through, it changes nothing.
 TEST(PosixInterrupts, AnIgnoredHangupStaysIgnoredDuringTheFlush) {
   if (!runsNatively()) {
     GTEST_SKIP() << "only a program run natively shows which signals it catches";
@@ -473,64 +483,44 @@ TEST(PosixInterrupts, AnIgnoredHangupStaysIgnoredDuringTheFlush) {
   Process run(launch);
   ASSERT_TRUE(run.started()) << run.problem;
   ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
+  SignalGate gate(run);
+  if (!gate.holding()) {
+    GTEST_SKIP() << gate.problem;
+  }
+  gate.readerKeepsUp = true;
   kill(run.pid, SIGTERM);
+  ASSERT_EQ(gate.next(), SIGTERM);
+  gate.pass();
+  ASSERT_EQ(gate.next(), SIGALRM);
+  gate.pass();
   ASSERT_TRUE(waitUntil([&] { return !holds(signalsOf(run.pid).caught, SIGTERM); }));
-  ASSERT_TRUE(stop(run.pid)) << "the flush ended before the hangup";
   kill(run.pid, SIGHUP);
-  EXPECT_FALSE(holds(signalsOf(run.pid).pending, SIGHUP));
-  kill(run.pid, SIGCONT);
+  ASSERT_EQ(gate.next(), SIGHUP);
+  EXPECT_TRUE(holds(signalsOf(run.pid).ignored, SIGHUP));
+  gate.pass();
   std::string seen;
-  EXPECT_TRUE(readToEnd(run.output, seen));
-  const int status = run.waitOrKill();
+  const int status = gate.passUntilEnd([&] { readMore(run.output, seen, 10); });
   EXPECT_TRUE(endedBySignal(status, SIGTERM)) << howItEnded(status);
 }
 
 // The flush gives up on a write that takes nothing at the second tick of its watch, which ticks
-// once a second from the interrupt on. The ticks are counted as they come: the program is kept
-// stopped, so that each waits pending until the test lets it in. Once it has taken the second,
-// the program ends without waiting again. A tick that came while the program ran would go
-// uncounted and only end it sooner; so that it did not end at the first, the test looks at the
-// clock: the second tick comes two seconds after the interrupt at the earliest, and a busy machine
-// only makes that later, so an end before a second and a half is an end at the first.
+// once a second from the interrupt on. The program's signals are held (SignalGate), so that each
+// tick is counted as it comes: the program takes the first and waits on, and ends at the second
+// without waiting for a third.
 TEST(PosixInterrupts, GivesUpTheFlushAtTheSecondTickOfItsWatch) {
   Process run(blockedWriting);
   ASSERT_TRUE(run.started()) << run.problem;
   ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
-  const auto interrupted = std::chrono::steady_clock::now();
-  kill(run.pid, SIGTERM);
-  ASSERT_TRUE(tookSignal(run.pid, SIGTERM));
-  int status = -1;
-  bool gone = false;
-  // Until the program has ended, or waits again in its write (asleep in five looks in a row).
-  const auto endsOrWaits = [&] {
-    for (int waited = 0, asleep = 0; waited < PatienceMs; waited += 20) {
-      if (waitpid(run.pid, &status, WNOHANG) == run.pid) {
-        gone = true;
-        run.pid = -1;
-        return;
-      }
-      asleep = activityOf(run.pid).state == 'S' ? asleep + 1 : 0;
-      if (asleep == 5) {
-        return;
-      }
-      usleep(20 * 1000);
-    }
-  };
-  endsOrWaits();
-  int ticks = 0;
-  while (!gone && ticks < 2) {
-    kill(run.pid, SIGSTOP);
-    ASSERT_TRUE(waitUntil([&] { return holds(signalsOf(run.pid).pending, SIGALRM); }))
-        << "no tick of the flush watch after " << ticks;
-    ++ticks;
-    kill(run.pid, SIGCONT);
-    ASSERT_TRUE(tookSignal(run.pid, SIGALRM));
-    endsOrWaits();
+  SignalGate gate(run);
+  if (!gate.holding()) {
+    GTEST_SKIP() << gate.problem;
   }
-  const auto took = std::chrono::steady_clock::now() - interrupted;
-  EXPECT_TRUE(gone) << "the flush waited on after " << ticks << " ticks";
-  EXPECT_TRUE(endedBySignal(status, SIGTERM)) << howItEnded(status);
-  EXPECT_GE(took, std::chrono::milliseconds(1500)) << "ended at the first tick";
+  kill(run.pid, SIGTERM);
+  for (int signal; gate.ticks < 3 && (signal = gate.next()) > 0;) {
+    gate.pass();
+  }
+  EXPECT_EQ(gate.ticks, 2) << "the flush ended at another tick";
+  EXPECT_TRUE(endedBySignal(gate.status, SIGTERM)) << howItEnded(gate.status);
 }
 
 // The flush's patience counts from the last byte the output took, not from the interrupt or from

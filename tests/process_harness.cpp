@@ -510,14 +510,17 @@ bool SignalGate::owesTick() const {
 }
 
 int SignalGate::look() {
+  if (run_.pid <= 0) {
+    return 0;
+  }
   // A write that a tick cuts short counts what it wrote at once: the program's own measure.
   if (tickOwed_) {
     tickOwed_ = false;
     kill(run_.pid, SIGALRM);
   }
   int got = 0;
-  if (run_.pid <= 0 || waitpid(run_.pid, &got, WNOHANG | __WALL) != run_.pid) {
-    return run_.pid <= 0 ? 0 : -1;
+  if (waitpid(run_.pid, &got, WNOHANG | __WALL) != run_.pid) {
+    return -1;
   }
   if (!WIFSTOPPED(got)) {
     status = got;
