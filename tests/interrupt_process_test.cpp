@@ -146,13 +146,14 @@ TEST(Interrupts, LetAReaderThatComesBackSoonTakeTheRest) {
 // A second interrupt while the first one's flush waits on an output that takes nothing ends the
 // program at once, by that second interrupt. On Linux the same signal is a second one only from
 // the flush watch's first tick on, when the program gives it back its default action; before, it
-// is part of the first, as a supervisor's pair is: the test waits until the signal is caught no
-// more. The second comes while the program is stopped, so that nothing it does in between
-// counts: let go on, it ends before its write goes on, so the test then reads the pipe empty and
-// no byte follows those it held. Only a program run natively shows which signals it catches, and
-// takes them in that order: under wine the interrupt reaches the program through a thread of its
-// own, and under an emulator through the emulator's own handler, either of which the write may
-// outrun; there the end by the interrupt is what is told.
+// is part of the first, as a supervisor's pair is. The program's signals are held there
+// (SignalGate): the test lets the first tick through, waits until the signal is caught no more,
+// and sends it again, with no later tick let through meanwhile; let through, it ends the program
+// before its write goes on, so the test then reads the pipe empty and no byte follows those it
+// held. Only a program run natively shows which signals it catches, and takes them in that
+// order: under wine the interrupt reaches the program through a thread of its own, and under an
+// emulator through the emulator's own handler, either of which the write may outrun; there the
+// end by the interrupt is what is told.
 TEST(Interrupts, ASecondEndsTheProgramAtOnce) {
   if (!runsNatively() && !runsUnderWine()) {
     GTEST_SKIP() << "under an emulator the signals caught are the emulator's, so the end of the "
@@ -162,23 +163,33 @@ TEST(Interrupts, ASecondEndsTheProgramAtOnce) {
     Process run(blockedWriting);
     ASSERT_TRUE(run.started()) << run.problem;
     ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
-    kill(run.pid, signal);
-    ASSERT_TRUE(tookSignal(run.pid, signal)) << signal;
     if (!runsNatively()) {
       kill(run.pid, signal);
-    } else {
-      ASSERT_TRUE(waitUntil([&] { return !holds(signalsOf(run.pid).caught, signal); }));
-      kill(run.pid, SIGSTOP);
-      ASSERT_TRUE(waitUntil([&] { return activityOf(run.pid).state == 'T'; })) << signal;
+      ASSERT_TRUE(tookSignal(run.pid, signal)) << signal;
       kill(run.pid, signal);
-      const std::size_t held = bytesIn(run.output);
-      kill(run.pid, SIGCONT);
-      std::string seen;
-      EXPECT_TRUE(readToEnd(run.output, seen));
-      EXPECT_EQ(seen.size(), held) << signal << ": the write went on after the second interrupt";
+      const int status = run.waitOrKill();
+      EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << howItEnded(status);
+      continue;
     }
-    const int status = run.waitOrKill();
-    EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << howItEnded(status);
+    SignalGate gate(run);
+    if (!gate.holding()) {
+      GTEST_SKIP() << gate.problem;
+    }
+    gate.readerKeepsUp = true;
+    kill(run.pid, signal);
+    for (int taken; gate.ticks == 0 && (taken = gate.next()) > 0;) {
+      gate.pass();
+    }
+    ASSERT_TRUE(waitUntil([&] { return !holds(signalsOf(run.pid).caught, signal); })) << signal;
+    kill(run.pid, signal);
+    ASSERT_EQ(gate.next(), signal);
+    const std::size_t held = bytesIn(run.output);
+    gate.pass();
+    EXPECT_EQ(gate.next(), 0) << signal << ": the program went on after the second interrupt";
+    std::string seen;
+    EXPECT_TRUE(readToEnd(run.output, seen));
+    EXPECT_EQ(seen.size(), held) << signal << ": the write went on after the second interrupt";
+    EXPECT_TRUE(endedBy(gate.status, signal)) << signal << ": " << howItEnded(gate.status);
   }
 }
 
