@@ -570,11 +570,6 @@ void SignalGate::pass() {
   held_ = 0;
 }
 
-void SignalGate::drop() {
-  ptrace(PTRACE_CONT, run_.pid, nullptr, nullptr);
-  held_ = 0;
-}
-
 int SignalGate::passUntilEnd(const std::function<void()>& meanwhile) {
   for (int signal; (signal = next(meanwhile)) != 0;) {
     if (signal == -1) {

@@ -246,9 +246,8 @@ struct SignalGate {
   // signal, 0 once it has ended (its status in `status`), or -1 when the patience ran out.
   // Between looks it runs `meanwhile` (a short read, say), or sleeps for 10 ms.
   int next(const std::function<void()>& meanwhile = nullptr);
-  // Lets the held signal through, or drops it: the program goes on as if it had never come.
+  // Lets the held signal through.
   void pass();
-  void drop();
   // Lets every signal through until the program ends; its status, or -1 as next() gives it.
   int passUntilEnd(const std::function<void()>& meanwhile = nullptr);
 
