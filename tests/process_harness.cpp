@@ -513,7 +513,6 @@ int SignalGate::look() {
   if (run_.pid <= 0) {
     return 0;
   }
-  // A write that a tick cuts short counts what it wrote at once: the program's own measure.
   if (tickOwed_) {
     tickOwed_ = false;
     kill(run_.pid, SIGALRM);
@@ -533,6 +532,7 @@ int SignalGate::look() {
     ptrace(PTRACE_CONT, run_.pid, nullptr, nullptr);
     return -1;
   }
+  // A write that a tick cuts short has counted what it wrote by then: the program's own measure.
   if (readerKeepsUp && signal == SIGALRM && ticks > 0 &&
       activityOf(run_.pid).bytesWritten <= writtenAtTickBefore_) {
     ptrace(PTRACE_CONT, run_.pid, nullptr, nullptr);
