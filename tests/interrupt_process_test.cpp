@@ -119,7 +119,7 @@ TEST(Interrupts, LetAReaderThatComesBackSoonTakeTheRest) {
         for (int taken; gate->ticks == 0 && (taken = gate->next()) > 0;) {
           gate->pass();
         }
-        status = gate->passUntilEnd([&] { readMore(run.output, seen, 10); });
+        status = gate->passUntilEnd([&] { return readMore(run.output, seen, 10); });
         while (readMore(run.output, seen, 0)) {
         }
         told = true;

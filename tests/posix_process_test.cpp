@@ -409,7 +409,7 @@ TEST(PosixInterrupts, TheSameSignalTwiceAtOnceWritesOutEverythingHeld) {
     ASSERT_EQ(gate.next(), SIGTERM);
     gate.pass();
     kill(run.pid, SIGTERM);
-    const int status = gate.passUntilEnd([&] { readMore(run.output, seen, 10); });
+    const int status = gate.passUntilEnd([&] { return readMore(run.output, seen, 10); });
     while (readMore(run.output, seen, 0)) {
     }
     EXPECT_TRUE(endedBySignal(status, SIGTERM)) << readBefore << ": " << howItEnded(status);
@@ -498,7 +498,7 @@ TEST(PosixInterrupts, AnIgnoredHangupStaysIgnoredDuringTheFlush) {
   EXPECT_TRUE(holds(signalsOf(run.pid).ignored, SIGHUP));
   gate.pass();
   std::string seen;
-  const int status = gate.passUntilEnd([&] { readMore(run.output, seen, 10); });
+  const int status = gate.passUntilEnd([&] { return readMore(run.output, seen, 10); });
   EXPECT_TRUE(endedBySignal(status, SIGTERM)) << howItEnded(status);
 }
 
@@ -570,9 +570,11 @@ TEST(PosixInterrupts, KeepsFlushingToAReaderThatKeepsTaking) {
     gate.readerKeepsUp = true;
     kill(session.pid, SIGTERM);
     const auto slowly = [&] {
-      if (!gate.owesTick() || !takePiece()) {
-        usleep(10 * 1000);
+      if (gate.owesTick() && takePiece()) {
+        return true;
       }
+      usleep(10 * 1000);
+      return false;
     };
     // What the program had written when each tick came.
     long long writtenAtTick[4] = {};
@@ -585,7 +587,8 @@ TEST(PosixInterrupts, KeepsFlushingToAReaderThatKeepsTaking) {
       }
     }
     const bool told = gate.ticks == 3 && writtenAtTick[3] == writtenAtTick[2];
-    const int status = gate.passUntilEnd([&] { readMore(session.terminal, session.seen, 10); });
+    const int status =
+        gate.passUntilEnd([&] { return readMore(session.terminal, session.seen, 10); });
     while (readMore(session.terminal, session.seen, 0)) {
     }
     EXPECT_TRUE(endedBySignal(status, SIGTERM)) << howItEnded(status);

@@ -543,17 +543,16 @@ int SignalGate::look() {
   return signal;
 }
 
-int SignalGate::next(const std::function<void()>& meanwhile) {
-  for (int waited = 0; waited < PatienceMs; waited += 10) {
+int SignalGate::next(const std::function<bool()>& meanwhile) {
+  for (int waited = 0; waited < PatienceMs;) {
     const int signal = look();
     if (signal != -1) {
       return signal;
     }
-    if (meanwhile) {
-      meanwhile();
-    } else {
+    if (!meanwhile) {
       usleep(10 * 1000);
     }
+    waited += meanwhile && meanwhile() ? 1 : 10;
   }
   return -1;
 }
@@ -570,7 +569,7 @@ void SignalGate::pass() {
   held_ = 0;
 }
 
-int SignalGate::passUntilEnd(const std::function<void()>& meanwhile) {
+int SignalGate::passUntilEnd(const std::function<bool()>& meanwhile) {
   for (int signal; (signal = next(meanwhile)) != 0;) {
     if (signal == -1) {
       return -1;

@@ -244,12 +244,14 @@ struct SignalGate {
   bool holding() const;
   // Waits until the program is about to take a signal, which it then holds, or has ended: the
   // signal, 0 once it has ended (its status in `status`), or -1 when the patience ran out.
-  // Between looks it runs `meanwhile` (a short read, say), or sleeps for 10 ms.
-  int next(const std::function<void()>& meanwhile = nullptr);
+  // Between looks it runs `meanwhile` (a short read, say), or sleeps for 10 ms; a look after which
+  // `meanwhile` says it took something counts a tenth of one that found nothing, so that a long
+  // flush is not taken for a hang, and a program that never ends still is.
+  int next(const std::function<bool()>& meanwhile = nullptr);
   // Lets the held signal through.
   void pass();
   // Lets every signal through until the program ends; its status, or -1 as next() gives it.
-  int passUntilEnd(const std::function<void()>& meanwhile = nullptr);
+  int passUntilEnd(const std::function<bool()>& meanwhile = nullptr);
 
   // Where a reader takes some of the output within the program's patience, two ticks of its
   // flush watch (SIGALRM), however slowly the test itself reads: a tick that would be the second
