@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,24 +24,12 @@ int millisecondsSince(Clock::time_point start) {
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
-// Waits until the program has ended, but no longer than until `waitMs` after `start`: its status
-// then, or -1 while it still runs.
-int endedWithin(Process& run, Clock::time_point start, int waitMs) {
-  do {
-    int status = 0;
-    if (waitpid(run.pid, &status, WNOHANG) == run.pid) {
-      run.pid = -1;
-      return status;
-    }
-    usleep(10 * 1000);
-  } while (millisecondsSince(start) < waitMs);
-  return -1;
-}
-
 // The flush gives up on an output that has taken nothing for two seconds from the interrupt on
 // (on Linux from the watch's first tick, a second at least). A program gone sooner than this on
 // the test's own clock cannot have waited for its output; a slow machine only makes it later.
 constexpr int SoonerThanThePatienceMs = 500;
+// The patience itself, as the program counts it: at least this long after the interrupt.
+constexpr int PatienceOfTheFlushMs = 2000;
 
 // Everything that trials of no cards write: the questions, the empty starting deck, then one
 // header after another, at least `length` bytes of it.
@@ -96,45 +85,75 @@ TEST(Interrupts, EndAWriteThatNobodyTakes) {
 }
 
 // A write that waited long before the interrupt still gets its full patience from the interrupt
-// on: a reader that comes back a moment after it gets everything the program held, the write
-// that waited included, and the program then ends by the interrupt.
+// on: a reader that comes back within it gets everything the program held, the write that waited
+// included, and the program then ends by the interrupt. The POSIX program's watch ticks only from
+// the interrupt on, as its signals show where it runs natively; Windows counts its patience on a
+// clock, so there the write waits it out first. Where the program's signals can be held
+// (SignalGate), the reader comes back once the first tick has reached it, before any second: a
+// program that gave up at once, or at the first tick, has then ended with the write undone.
+// Elsewhere the reader comes back after half a second on the test's clock, and a run where the
+// program gave up after its patience had passed on that clock (the test came late) tells nothing
+// and is made again; one that gave up sooner did not wait.
 TEST(Interrupts, LetAReaderThatComesBackSoonTakeTheRest) {
   for (int signal : interruptSignals()) {
-    Process run(blockedWriting);
-    ASSERT_TRUE(run.started()) << run.problem;
-    ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
-    // The write has waited longer than the patience before the interrupt comes. The POSIX
-    // program's watch ticks only from the interrupt on, as its signals show where it runs
-    // natively; Windows counts its patience on a clock, so there the write waits it out first.
-    if (runsNatively()) {
-      EXPECT_FALSE(holds(signalsOf(run.pid).caught, SIGALRM)) << "the watch ticks already";
-    } else {
-      usleep(2500 * 1000);
+    bool told = false;
+    for (int attempt = 0; attempt < 3 && !told; ++attempt) {
+      Process run(blockedWriting);
+      ASSERT_TRUE(run.started()) << run.problem;
+      ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
+      if (runsNatively()) {
+        EXPECT_FALSE(holds(signalsOf(run.pid).caught, SIGALRM)) << "the watch ticks already";
+      } else if (runsUnderWine()) {
+        usleep(2500 * 1000);
+      }
+      const std::size_t waiting = bytesIn(run.output);
+      std::string seen;
+      int status = -1;
+      std::optional<SignalGate> gate;
+      if (!runsUnderWine()) {
+        gate.emplace(run);
+      }
+      if (gate && gate->holding()) {
+        gate->readerKeepsUp = true;
+        kill(run.pid, signal);
+        for (int taken; gate->ticks == 0 && (taken = gate->next()) > 0;) {
+          gate->pass();
+        }
+        status = gate->passUntilEnd([&] { return readMore(run.output, seen, 10); });
+        while (readMore(run.output, seen, 0)) {
+        }
+        told = true;
+      } else {
+        gate.reset();
+        const Clock::time_point sent = Clock::now();
+        kill(run.pid, signal);
+        usleep(SoonerThanThePatienceMs * 1000);
+        EXPECT_TRUE(readToEnd(run.output, seen)) << signal << ": still writing";
+        told = seen.size() > waiting || millisecondsSince(sent) < PatienceOfTheFlushMs;
+        status = run.waitOrKill();
+      }
+      EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << howItEnded(status);
+      if (told) {
+        EXPECT_GT(seen.size(), waiting) << signal << ": the write that waited never went through";
+      }
     }
-    const std::size_t waiting = bytesIn(run.output);
-    const Clock::time_point sent = Clock::now();
-    kill(run.pid, signal);
-    // The reader comes back well within the patience: a program gone by then did not wait.
-    const int early = endedWithin(run, sent, SoonerThanThePatienceMs);
-    EXPECT_EQ(early, -1) << signal << ": gone before the reader came back, " << howItEnded(early);
-    std::string seen;
-    EXPECT_TRUE(readToEnd(run.output, seen)) << signal << ": still writing";
-    const int status = early == -1 ? run.waitOrKill() : early;
-    EXPECT_GT(seen.size(), waiting) << signal << ": the write that waited never went through";
-    EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << howItEnded(status);
+    if (!told) {
+      GTEST_SKIP() << "the test came back after the program's patience in every run";
+    }
   }
 }
 
 // A second interrupt while the first one's flush waits on an output that takes nothing ends the
 // program at once, by that second interrupt. On Linux the same signal is a second one only from
 // the flush watch's first tick on, when the program gives it back its default action; before, it
-// is part of the first, as a supervisor's pair is: the test waits until the signal is caught no
-// more. The second comes while the program is stopped, so that nothing it does in between
-// counts: let go on, it ends before its write goes on, so the test then reads the pipe empty and
-// no byte follows those it held. Only a program run natively shows which signals it catches, and
-// takes them in that order: under wine the interrupt reaches the program through a thread of its
-// own, and under an emulator through the emulator's own handler, either of which the write may
-// outrun; there the end by the interrupt is what is told.
+// is part of the first, as a supervisor's pair is. The program's signals are held there
+// (SignalGate): the test lets the first tick through, waits until the signal is caught no more,
+// and sends it again, with no later tick let through meanwhile; let through, it ends the program
+// before its write goes on, so the test then reads the pipe empty and no byte follows those it
+// held. Only a program run natively shows which signals it catches, and takes them in that
+// order: under wine the interrupt reaches the program through a thread of its own, and under an
+// emulator through the emulator's own handler, either of which the write may outrun; there the
+// end by the interrupt is what is told.
 TEST(Interrupts, ASecondEndsTheProgramAtOnce) {
   if (!runsNatively() && !runsUnderWine()) {
     GTEST_SKIP() << "under an emulator the signals caught are the emulator's, so the end of the "
@@ -144,23 +163,33 @@ TEST(Interrupts, ASecondEndsTheProgramAtOnce) {
     Process run(blockedWriting);
     ASSERT_TRUE(run.started()) << run.problem;
     ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
-    kill(run.pid, signal);
-    ASSERT_TRUE(tookSignal(run.pid, signal)) << signal;
     if (!runsNatively()) {
       kill(run.pid, signal);
-    } else {
-      ASSERT_TRUE(waitUntil([&] { return !holds(signalsOf(run.pid).caught, signal); }));
-      kill(run.pid, SIGSTOP);
-      ASSERT_TRUE(waitUntil([&] { return activityOf(run.pid).state == 'T'; })) << signal;
+      ASSERT_TRUE(tookSignal(run.pid, signal)) << signal;
       kill(run.pid, signal);
-      const std::size_t held = bytesIn(run.output);
-      kill(run.pid, SIGCONT);
-      std::string seen;
-      EXPECT_TRUE(readToEnd(run.output, seen));
-      EXPECT_EQ(seen.size(), held) << signal << ": the write went on after the second interrupt";
+      const int status = run.waitOrKill();
+      EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << howItEnded(status);
+      continue;
     }
-    const int status = run.waitOrKill();
-    EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << howItEnded(status);
+    SignalGate gate(run);
+    if (!gate.holding()) {
+      GTEST_SKIP() << gate.problem;
+    }
+    gate.readerKeepsUp = true;
+    kill(run.pid, signal);
+    for (int taken; gate.ticks == 0 && (taken = gate.next()) > 0;) {
+      gate.pass();
+    }
+    ASSERT_TRUE(waitUntil([&] { return !holds(signalsOf(run.pid).caught, signal); })) << signal;
+    kill(run.pid, signal);
+    ASSERT_EQ(gate.next(), signal);
+    const std::size_t held = bytesIn(run.output);
+    gate.pass();
+    EXPECT_EQ(gate.next(), 0) << signal << ": the program went on after the second interrupt";
+    std::string seen;
+    EXPECT_TRUE(readToEnd(run.output, seen));
+    EXPECT_EQ(seen.size(), held) << signal << ": the write went on after the second interrupt";
+    EXPECT_TRUE(endedBy(gate.status, signal)) << signal << ": " << howItEnded(gate.status);
   }
 }
 

@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -445,9 +445,11 @@ TEST(PosixInterrupts, ASecondOfAnotherKindEndsTheProgramByItself) {
 // the program: the same signal twice within microseconds. The pair writes out everything held, as
 // one does. It lands while the program waits in a write to a full pipe, where a second that ended
 // it at once would drop the rest of that write and all it held; the first is taken before the
-// second is sent, so that they do not merge into one. Whatever was read before, the table arrives
-// in whole lines, more than the pipe held at the pair, as far as the program had made it, each
-// with its period as the cards dealt by hand give it.
+// second is sent, so that they do not merge into one. The program's signals are held
+// (SignalGate), so that the pair comes before the flush watch's first tick however late the test
+// sends the second, and no tick finds the reader gone. Whatever was read before, the table
+// arrives in whole lines, more than the pipe held at the pair, as far as the program had made it,
+// each with its period as the cards dealt by hand give it.
 TEST(PosixInterrupts, TheSameSignalTwiceAtOnceWritesOutEverythingHeld) {
   std::string table;
   const auto tableAsLongAs = [&table](std::size_t length) -> const std::string& {
@@ -467,11 +469,18 @@ TEST(PosixInterrupts, TheSameSignalTwiceAtOnceWritesOutEverythingHeld) {
     }
     ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
     const std::size_t atThePair = seen.size() + bytesIn(run.output);
+    SignalGate gate(run);
+    if (!gate.holding()) {
+      GTEST_SKIP() << gate.problem;
+    }
+    gate.readerKeepsUp = true;
     kill(run.pid, SIGTERM);
-    ASSERT_TRUE(tookSignal(run.pid, SIGTERM));
+    ASSERT_EQ(gate.next(), SIGTERM);
+    gate.pass();
     kill(run.pid, SIGTERM);
-    EXPECT_TRUE(readToEnd(run.output, seen)) << readBefore;
-    const int status = run.waitOrKill();
+    const int status = gate.passUntilEnd([&] { return readMore(run.output, seen, 10); });
+    while (readMore(run.output, seen, 0)) {
+    }
     EXPECT_TRUE(endedBySignal(status, SIGTERM)) << readBefore << ": " << howItEnded(status);
     EXPECT_GT(seen.size(), atThePair) << readBefore << ": what was held was dropped";
     const std::string& expected = tableAsLongAs(seen.size());
@@ -535,9 +544,10 @@ TEST(PosixInterrupts, AReaderThatLeavesDuringTheFlushLeavesTheEndToTheInterrupt)
 }
 
 // A hangup that `nohup` made the program ignore stays ignored while it writes out what it held
-// after another interrupt: the hangup comes during that flush, once the first interrupt's handler
-// has run (it no longer catches SIGTERM). It is sent while the program is stopped, so that the
-// flush is still under way; ignored, it is dropped at once rather than left pending.
+// after another interrupt: the hangup comes during that flush, once the first tick has made the
+// interrupt's handler its last act on the signals. The program's signals are held (SignalGate):
+// no second tick ends the flush before the hangup, which the system shows a tracer even when
+// ignored; let through, it changes nothing.
 TEST(PosixInterrupts, AnIgnoredHangupStaysIgnoredDuringTheFlush) {
   if (!runsNatively()) {
     GTEST_SKIP() << "only a program run natively shows which signals it catches";
@@ -547,79 +557,61 @@ TEST(PosixInterrupts, AnIgnoredHangupStaysIgnoredDuringTheFlush) {
   Process run(launch);
   ASSERT_TRUE(run.started()) << run.problem;
   ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
+  SignalGate gate(run);
+  if (!gate.holding()) {
+    GTEST_SKIP() << gate.problem;
+  }
+  gate.readerKeepsUp = true;
   kill(run.pid, SIGTERM);
+  ASSERT_EQ(gate.next(), SIGTERM);
+  gate.pass();
+  ASSERT_EQ(gate.next(), SIGALRM);
+  gate.pass();
   ASSERT_TRUE(waitUntil([&] { return !holds(signalsOf(run.pid).caught, SIGTERM); }));
-  ASSERT_TRUE(stop(run.pid)) << "the flush ended before the hangup";
   kill(run.pid, SIGHUP);
-  EXPECT_FALSE(holds(signalsOf(run.pid).pending, SIGHUP));
-  kill(run.pid, SIGCONT);
+  ASSERT_EQ(gate.next(), SIGHUP);
+  EXPECT_TRUE(holds(signalsOf(run.pid).ignored, SIGHUP));
+  gate.pass();
   std::string seen;
-  EXPECT_TRUE(readToEnd(run.output, seen));
-  const int status = run.waitOrKill();
+  const int status = gate.passUntilEnd([&] { return readMore(run.output, seen, 10); });
   EXPECT_TRUE(endedBySignal(status, SIGTERM)) << howItEnded(status);
 }
 
 // The flush gives up on a write that takes nothing at the second tick of its watch, which ticks
-// once a second from the interrupt on. The ticks are counted as they come: the program is kept
-// stopped, so that each waits pending until the test lets it in. Once it has taken the second,
-// the program ends without waiting again. A tick that came while the program ran would go
-// uncounted and only end it sooner; so that it did not end at the first, the test looks at the
-// clock: the second tick comes two seconds after the interrupt at the earliest, and a busy machine
-// only makes that later, so an end before a second and a half is an end at the first.
+// once a second from the interrupt on. The program's signals are held (SignalGate), so that each
+// tick is counted as it comes: the program takes the first and waits on, and ends at the second
+// without waiting for a third.
 TEST(PosixInterrupts, GivesUpTheFlushAtTheSecondTickOfItsWatch) {
   Process run(blockedWriting);
   ASSERT_TRUE(run.started()) << run.problem;
   ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
-  const auto interrupted = std::chrono::steady_clock::now();
-  kill(run.pid, SIGTERM);
-  ASSERT_TRUE(tookSignal(run.pid, SIGTERM));
-  int status = -1;
-  bool gone = false;
-  // Until the program has ended, or waits again in its write (asleep in five looks in a row).
-  const auto endsOrWaits = [&] {
-    for (int waited = 0, asleep = 0; waited < PatienceMs; waited += 20) {
-      if (waitpid(run.pid, &status, WNOHANG) == run.pid) {
-        gone = true;
-        run.pid = -1;
-        return;
-      }
-      asleep = activityOf(run.pid).state == 'S' ? asleep + 1 : 0;
-      if (asleep == 5) {
-        return;
-      }
-      usleep(20 * 1000);
-    }
-  };
-  endsOrWaits();
-  int ticks = 0;
-  while (!gone && ticks < 2) {
-    kill(run.pid, SIGSTOP);
-    ASSERT_TRUE(waitUntil([&] { return holds(signalsOf(run.pid).pending, SIGALRM); }))
-        << "no tick of the flush watch after " << ticks;
-    ++ticks;
-    kill(run.pid, SIGCONT);
-    ASSERT_TRUE(tookSignal(run.pid, SIGALRM));
-    endsOrWaits();
+  SignalGate gate(run);
+  if (!gate.holding()) {
+    GTEST_SKIP() << gate.problem;
   }
-  const auto took = std::chrono::steady_clock::now() - interrupted;
-  EXPECT_TRUE(gone) << "the flush waited on after " << ticks << " ticks";
-  EXPECT_TRUE(endedBySignal(status, SIGTERM)) << howItEnded(status);
-  EXPECT_GE(took, std::chrono::milliseconds(1500)) << "ended at the first tick";
+  kill(run.pid, SIGTERM);
+  for (int signal; gate.ticks < 3 && (signal = gate.next()) > 0;) {
+    gate.pass();
+  }
+  EXPECT_EQ(gate.ticks, 2) << "the flush ended at another tick";
+  EXPECT_TRUE(endedBySignal(gate.status, SIGTERM)) << howItEnded(gate.status);
 }
 
-// The flush's patience counts from the last byte the output took, not from the interrupt: a slow
-// reader that takes a piece at each tick of the watch is not given up, however many ticks pass.
-// The output is a terminal, whose large writes it takes in part; at each tick the program is
-// stopped and the test reads a piece. The program ends by the interrupt once it has written all
-// it held, which ends where it stopped: after a trial's header, or after a slice of 256 cards
-// (or the deck's last card). Given up, it would end wherever its write was cut short.
+// The flush's patience counts from the last byte the output took, not from the interrupt or from
+// the write's start: a slow reader that takes a piece within every two ticks of the watch is not
+// given up, however many ticks pass. The output is a terminal, whose large writes it takes in
+// part. The program's signals are held (SignalGate), so that however slowly the test reads, no
+// tick reaches it after a second one with nothing taken. The test takes a piece at the first
+// tick, and more only while a tick waits for the program to write, then nothing until the third,
+// which so comes after a second without a byte: given up there, the program would end wherever
+// its write was cut short. Then it reads what comes, and the program ends by the interrupt once it
+// has written all it held, which ends where it stopped: after a trial's header, or after a slice
+// of 256 cards (or the deck's last card). A run where the program wrote out all it held before
+// the third tick, or wrote on after the second (the terminal had room left), tells nothing and
+// is made again: how much the terminal takes at once is the system's.
 TEST(PosixInterrupts, KeepsFlushingToAReaderThatKeepsTaking) {
   const std::string screen = withCrLf(asLinuxText(runToTheEnd({.typed = "50000 2\n"}).output));
-  // A run whose flush the terminal took in fewer than three ticks tells nothing, and is tried
-  // again; so is one where the test, on a busy machine, let the program run on for so long between
-  // two ticks that the next came while it was not stopped, and so without a piece taken.
-  bool told = false;
-  for (int attempt = 0, ticks = 0; attempt < 10 && !told; ++attempt) {
+  for (int attempt = 0; attempt < 10; ++attempt) {
     TerminalSession session({.typed = "50000 2\n", .output = Output::terminal, .prepare = [] {
                                termios mode{};
                                tcgetattr(STDOUT_FILENO, &mode);
@@ -629,63 +621,65 @@ TEST(PosixInterrupts, KeepsFlushingToAReaderThatKeepsTaking) {
     ASSERT_TRUE(session.started()) << session.problem;
     ASSERT_TRUE(staysAsleep(session.pid));
     const auto takePiece = [&] {
-      char piece[1024];
-      const ssize_t got = read(session.terminal, piece, sizeof piece);
+      char piece[512];
+      pollfd ready{session.terminal, POLLIN, 0};
+      const ssize_t got =
+          poll(&ready, 1, 10) == 1 ? read(session.terminal, piece, sizeof piece) : 0;
       session.seen.append(piece, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
       return got > 0;
     };
-    // The terminal takes the first large write nearly whole; a piece at a time is read until it
-    // ends, so that the next, as large, meets a full terminal and waits with most of it held.
-    const long long writtenBefore = activityOf(session.pid).bytesWritten;
-    while (activityOf(session.pid).bytesWritten == writtenBefore) {
-      ASSERT_TRUE(takePiece());
-      ASSERT_TRUE(staysAsleep(session.pid));
-    }
-    kill(session.pid, SIGTERM);
-    ASSERT_TRUE(tookSignal(session.pid, SIGTERM));
-    // Whether the program has ended, leaving it to be waited for.
-    const auto ended = [&] {
-      siginfo_t info{};
-      return waitid(P_PID, static_cast<id_t>(session.pid), &info, WEXITED | WNOHANG | WNOWAIT) ==
-                 0 &&
-             info.si_pid == session.pid;
-    };
-    ticks = 0;
-    bool heldBetweenTicks = true;
-    auto resumed = std::chrono::steady_clock::now();
-    while (ticks < 4 && !ended()) {
-      ASSERT_TRUE(stop(session.pid));
-      heldBetweenTicks = heldBetweenTicks && std::chrono::steady_clock::now() - resumed <
-                                                 std::chrono::milliseconds(500);
-      if (!waitUntil([&] { return holds(signalsOf(session.pid).pending, SIGALRM); })) {
-        break;  // ended meanwhile
+    // The terminal takes the first large write nearly whole, and so much of the next one that its
+    // end is near. A piece at a time is read until two have ended, so that the third begins on a
+    // full terminal and waits with nearly all of it held.
+    for (int ended = 0; ended < 2; ++ended) {
+      const long long writtenBefore = activityOf(session.pid).bytesWritten;
+      while (activityOf(session.pid).bytesWritten == writtenBefore) {
+        ASSERT_TRUE(takePiece());
+        ASSERT_TRUE(staysAsleep(session.pid));
       }
-      ++ticks;
-      ASSERT_TRUE(takePiece());
-      kill(session.pid, SIGCONT);
-      resumed = std::chrono::steady_clock::now();
-      ASSERT_TRUE(tookSignal(session.pid, SIGALRM));
-      ASSERT_TRUE(waitUntil([&] { return activityOf(session.pid).state == 'S' || ended(); }));
     }
-    while (readMore(session.terminal, session.seen, PatienceMs)) {
+    SignalGate gate(session);
+    if (!gate.holding()) {
+      GTEST_SKIP() << gate.problem;
     }
-    const int status = session.waitOrKill();
-    if (!heldBetweenTicks || ticks < 3) {
-      continue;
+    gate.readerKeepsUp = true;
+    kill(session.pid, SIGTERM);
+    const auto slowly = [&] {
+      if (gate.owesTick() && takePiece()) {
+        return true;
+      }
+      usleep(10 * 1000);
+      return false;
+    };
+    // What the program had written when each tick came.
+    long long writtenAtTick[4] = {};
+    for (int signal; gate.ticks < 3 && (signal = gate.next(slowly)) > 0; gate.pass()) {
+      if (signal == SIGALRM) {
+        writtenAtTick[gate.ticks + 1] = activityOf(session.pid).bytesWritten;
+      }
+      if (signal == SIGALRM && gate.ticks == 0) {
+        takePiece();
+      }
     }
-    told = true;
+    const bool told = gate.ticks == 3 && writtenAtTick[3] == writtenAtTick[2];
+    const int status =
+        gate.passUntilEnd([&] { return readMore(session.terminal, session.seen, 10); });
+    while (readMore(session.terminal, session.seen, 0)) {
+    }
     EXPECT_TRUE(endedBySignal(status, SIGTERM)) << howItEnded(status);
     ASSERT_LE(session.seen.size(), screen.size());
-    EXPECT_TRUE(screen.starts_with(session.seen)) << ticks << " ticks";
+    EXPECT_TRUE(screen.starts_with(session.seen)) << gate.ticks << " ticks";
     const std::size_t lineStart = session.seen.rfind('\n') + 1;
     const std::size_t cards = (session.seen.size() - lineStart) / 5;
     ASSERT_TRUE(cards % 256 == 0 || cards == 50000)
         << "cut after " << session.seen.size() - lineStart << " bytes of a deck's line, at tick "
-        << ticks;
+        << gate.ticks;
+    if (told) {
+      return;
+    }
   }
-  if (!told) {
-    GTEST_SKIP() << "no run was held at each tick of its flush: the machine was too busy";
-  }
+  GTEST_SKIP()
+      << "in no run did the program meet its third tick with nothing written since the second";
 }
 
 // A parent may start the program with signals blocked; the flush still gives up in the end.

@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -144,8 +145,8 @@ Process::Process(const Launch& launch) {
     pid = atTerminal ? forkpty(&terminal, nullptr, nullptr, nullptr) : fork();
     if (pid == 0) {
       defaultSignals();
-      // The program's language, and the C library's for the system's words, follow these, so
-      // that a test in English does not depend on the locale it was started in.
+      // The program's language, and the C library's for the system's words, follow these (wine's
+      // also LANGUAGE), so that a test in English does not depend on the locale it was started in.
       for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANG", "LANGUAGE"}) {
         unsetenv(variable);
       }
@@ -481,6 +482,100 @@ int waitWithinProcessorTime(Process& run, long long mostMs, long long& usedMs) {
     return static_cast<long long>(time.tv_sec) * 1000 + time.tv_usec / 1000;
   };
   usedMs = ms(used.ru_utime) + ms(used.ru_stime);
+  return status;
+}
+
+SignalGate::SignalGate(Process& run) : run_(run) {
+  if (ptrace(PTRACE_SEIZE, run.pid, nullptr, nullptr) != 0) {
+    problem = failure("the program cannot be traced");
+  }
+}
+
+SignalGate::~SignalGate() {
+  if (run_.pid > 0) {
+    kill(run_.pid, SIGKILL);
+    for (int got = 0; waitpid(run_.pid, &got, __WALL) == run_.pid && WIFSTOPPED(got);) {
+      ptrace(PTRACE_CONT, run_.pid, nullptr, nullptr);
+    }
+    run_.pid = -1;
+  }
+}
+
+bool SignalGate::holding() const {
+  return problem.empty();
+}
+
+bool SignalGate::owesTick() const {
+  return tickOwed_;
+}
+
+int SignalGate::look() {
+  if (run_.pid <= 0) {
+    return 0;
+  }
+  if (tickOwed_) {
+    tickOwed_ = false;
+    kill(run_.pid, SIGALRM);
+  }
+  int got = 0;
+  if (waitpid(run_.pid, &got, WNOHANG | __WALL) != run_.pid) {
+    return -1;
+  }
+  if (!WIFSTOPPED(got)) {
+    status = got;
+    run_.pid = -1;
+    return 0;
+  }
+  const int signal = WSTOPSIG(got);
+  // A stop of the whole process (SIGSTOP let through) is the system's, not a signal to take.
+  if (got >> 16 == PTRACE_EVENT_STOP) {
+    ptrace(PTRACE_CONT, run_.pid, nullptr, nullptr);
+    return -1;
+  }
+  // A write that a tick cuts short has counted what it wrote by then: the program's own measure.
+  if (readerKeepsUp && signal == SIGALRM && ticks > 0 &&
+      activityOf(run_.pid).bytesWritten <= writtenAtTickBefore_) {
+    ptrace(PTRACE_CONT, run_.pid, nullptr, nullptr);
+    tickOwed_ = true;
+    return -1;
+  }
+  held_ = signal;
+  return signal;
+}
+
+int SignalGate::next(const std::function<bool()>& meanwhile) {
+  for (int waited = 0; waited < PatienceMs;) {
+    const int signal = look();
+    if (signal != -1) {
+      return signal;
+    }
+    if (!meanwhile) {
+      usleep(10 * 1000);
+    }
+    waited += meanwhile && meanwhile() ? 1 : 10;
+  }
+  return -1;
+}
+
+void SignalGate::pass() {
+  if (held_ == SIGALRM || ticks == 0) {
+    writtenAtTickBefore_ = writtenAtTick_;
+    writtenAtTick_ = activityOf(run_.pid).bytesWritten;
+  }
+  if (held_ == SIGALRM) {
+    ++ticks;
+  }
+  ptrace(PTRACE_CONT, run_.pid, nullptr, held_);
+  held_ = 0;
+}
+
+int SignalGate::passUntilEnd(const std::function<bool()>& meanwhile) {
+  for (int signal; (signal = next(meanwhile)) != 0;) {
+    if (signal == -1) {
+      return -1;
+    }
+    pass();
+  }
   return status;
 }
 

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -225,6 +226,55 @@ inline bool holds(unsigned long long set, int signal) {
 // Waits until `signal`, sent to the process, is no longer pending: it has been delivered, or
 // dropped as ignored.
 bool tookSignal(pid_t pid, int signal);
+
+// The signals that a program takes, each held until the test lets it through. The program is
+// traced (ptrace): a signal that comes to it, whoever sends it (the test, the system, its own
+// timer), stops it before it is taken, and it goes on only when the test says. So the test
+// decides what the program meets between two ticks of its flush watch, however late the test
+// itself comes to look. Not for a program under wine, whose signals pass through wine's own
+// processes; an emulator's are held with the program's.
+struct SignalGate {
+  explicit SignalGate(Process& run);
+  // A program still running is killed.
+  ~SignalGate();
+  SignalGate(const SignalGate&) = delete;
+  SignalGate& operator=(const SignalGate&) = delete;
+
+  // False, with `problem` saying why, where the system lets no process trace another.
+  bool holding() const;
+  // Waits until the program is about to take a signal, which it then holds, or has ended: the
+  // signal, 0 once it has ended (its status in `status`), or -1 when the patience ran out.
+  // Between looks it runs `meanwhile` (a short read, say), or sleeps for 10 ms; a look after which
+  // `meanwhile` says it took something counts a tenth of one that found nothing, so that a long
+  // flush is not taken for a hang, and a program that never ends still is.
+  int next(const std::function<bool()>& meanwhile = nullptr);
+  // Lets the held signal through.
+  void pass();
+  // Lets every signal through until the program ends; its status, or -1 as next() gives it.
+  int passUntilEnd(const std::function<bool()>& meanwhile = nullptr);
+
+  // Where a reader takes some of the output within the program's patience, two ticks of its
+  // flush watch (SIGALRM), however slowly the test itself reads: a tick that would be the second
+  // to come with nothing written since the program last wrote is dropped, and sent again after
+  // the test has read more (owesTick) until one finds that the program has written.
+  bool readerKeepsUp = false;
+  bool owesTick() const;
+  int ticks = 0;  // the ticks it has taken
+  int status = -1;
+  std::string problem;
+
+ private:
+  // What has come, without waiting: a signal, 0 for the end, -1 for nothing yet.
+  int look();
+
+  Process& run_;
+  int held_ = 0;
+  // What the program had written when it took the last tick, and the one before; before the
+  // first tick, when it took the interrupt, whose write it cuts short.
+  long long writtenAtTick_ = 0;
+  long long writtenAtTickBefore_ = 0;
+  bool tickOwed_ = false;
+};
 
 // The length of one run's output, cards 1..m in every deck, up to the end of the input.
 std::size_t runLength(int m, int n);
