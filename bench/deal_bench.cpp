@@ -18,9 +18,9 @@
 
 #include "card_writer.h"
 #include "cycles.h"
-#include "deck_after.h"
 #include "deal_kernels.h"
 #include "deck.h"
+#include "deck_after.h"
 #include "held_output.h"
 #include "helpers.h"
 #include "number_reader.h"
