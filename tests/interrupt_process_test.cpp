@@ -52,7 +52,7 @@ TEST(Interrupts, EndARunOfTrialsOfNoCards) {
       ASSERT_TRUE(run.started()) << run.problem;
       std::string seen;
       const bool underWay = readUntil(run.output, seen, trial(3));
-      kill(run.pid, signal);
+      signalTo(run.pid, signal);
       const bool ended = underWay && readToEnd(run.output, seen, Kept);
       run.stopReading();
       const int status = run.waitOrKill();
@@ -76,7 +76,7 @@ TEST(Interrupts, EndAWriteThatNobodyTakes) {
     ASSERT_TRUE(run.started()) << run.problem;
     ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
     const Clock::time_point sent = Clock::now();
-    kill(run.pid, signal);
+    signalTo(run.pid, signal);
     const int status = run.waitOrKill();
     EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << howItEnded(status);
     EXPECT_GE(millisecondsSince(sent), SoonerThanThePatienceMs)
@@ -115,7 +115,7 @@ TEST(Interrupts, LetAReaderThatComesBackSoonTakeTheRest) {
       }
       if (gate && gate->holding()) {
         gate->readerKeepsUp = true;
-        kill(run.pid, signal);
+        signalTo(run.pid, signal);
         for (int taken; gate->ticks == 0 && (taken = gate->next()) > 0;) {
           gate->pass();
         }
@@ -126,7 +126,7 @@ TEST(Interrupts, LetAReaderThatComesBackSoonTakeTheRest) {
       } else {
         gate.reset();
         const Clock::time_point sent = Clock::now();
-        kill(run.pid, signal);
+        signalTo(run.pid, signal);
         usleep(SoonerThanThePatienceMs * 1000);
         EXPECT_TRUE(readToEnd(run.output, seen)) << signal << ": still writing";
         told = seen.size() > waiting || millisecondsSince(sent) < PatienceOfTheFlushMs;
@@ -164,9 +164,9 @@ TEST(Interrupts, ASecondEndsTheProgramAtOnce) {
     ASSERT_TRUE(run.started()) << run.problem;
     ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
     if (!runsNatively()) {
-      kill(run.pid, signal);
+      signalTo(run.pid, signal);
       ASSERT_TRUE(tookSignal(run.pid, signal)) << signal;
-      kill(run.pid, signal);
+      signalTo(run.pid, signal);
       const int status = run.waitOrKill();
       EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << howItEnded(status);
       continue;
@@ -176,12 +176,12 @@ TEST(Interrupts, ASecondEndsTheProgramAtOnce) {
       GTEST_SKIP() << gate.problem;
     }
     gate.readerKeepsUp = true;
-    kill(run.pid, signal);
+    signalTo(run.pid, signal);
     for (int taken; gate.ticks == 0 && (taken = gate.next()) > 0;) {
       gate.pass();
     }
     ASSERT_TRUE(waitUntil([&] { return !holds(signalsOf(run.pid).caught, signal); })) << signal;
-    kill(run.pid, signal);
+    signalTo(run.pid, signal);
     ASSERT_EQ(gate.next(), signal);
     const std::size_t held = bytesIn(run.output);
     gate.pass();
@@ -264,7 +264,7 @@ TEST_P(InterruptedWhileWaiting, WritesOutEverythingUpToTheQuestion) {
       status = run.waitOrKill();
     } else {
       ASSERT_TRUE(waitsForInput(run)) << row;
-      kill(run.pid, c.signal);
+      signalTo(run.pid, c.signal);
       status = endedAfterInterrupt(run);
     }
     ASSERT_NE(status, -1) << row << "the program still waits for input after the interrupt";

@@ -312,7 +312,7 @@ TEST(Periods, AnInterruptWritesOutTheLinesSoFarThenEndsTheProgram) {
     ASSERT_TRUE(run.started()) << run.problem;
     std::string seen;
     ASSERT_TRUE(readMore(run.output, seen, PatienceMs));
-    kill(run.pid, signal);
+    signalTo(run.pid, signal);
     EXPECT_TRUE(readToEnd(run.output, seen));
     const int status = run.waitOrKill();
     EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << status;
@@ -509,7 +509,7 @@ TEST(Experiment, AnInterruptLeavesTheDecksSoFarThenEndsTheProgram) {
     for (std::size_t lines = 0; lines < 3 && readMore(run.output, seen, PatienceMs);) {
       lines = static_cast<std::size_t>(std::count(seen.begin(), seen.end(), '\n'));
     }
-    kill(run.pid, signal);
+    signalTo(run.pid, signal);
     EXPECT_TRUE(readToEnd(run.output, seen));
     const int status = run.waitOrKill();
     EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << status;

@@ -270,7 +270,7 @@ TEST(PosixSignals, AnIgnoredHangupStaysIgnored) {
       {.typed = "5 2\n", .input = Input::pipe, .prepare = [] { std::signal(SIGHUP, SIG_IGN); }});
   ASSERT_TRUE(run.started()) << run.problem;
   ASSERT_TRUE(waitsForInput(run));
-  kill(run.pid, SIGHUP);
+  signalTo(run.pid, SIGHUP);
   // Delivered or dropped, the hangup has left the program waiting for its answer.
   ASSERT_TRUE(tookSignal(run.pid, SIGHUP));
   ASSERT_TRUE(waitsForInput(run));
@@ -290,7 +290,7 @@ TEST(PosixSignals, InterruptMidDealEndsPromptlyWithWhatWasWritten) {
   // Once the file holds all of the starting deck but the 512 bytes still held, the first trial
   // is under way.
   ASSERT_TRUE(waitUntil([&] { return run.written().size() + 512 >= startingDeck.size(); }));
-  kill(run.pid, SIGTERM);
+  signalTo(run.pid, SIGTERM);
   const int status = run.wait();
   EXPECT_TRUE(endedBySignal(status, SIGTERM)) << status;
   // The starting deck and the first trial's header, cut where it stopped, then at most the
@@ -428,10 +428,10 @@ TEST(PosixInterrupts, ASecondOfAnotherKindEndsTheProgramByItself) {
     ASSERT_TRUE(run.started()) << run.problem;
     ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
     ASSERT_TRUE(stop(run.pid));
-    kill(run.pid, c.first);
-    kill(run.pid, c.second);
+    signalTo(run.pid, c.first);
+    signalTo(run.pid, c.second);
     const std::size_t held = bytesIn(run.output);
-    kill(run.pid, SIGCONT);
+    signalTo(run.pid, SIGCONT);
     std::string seen;
     EXPECT_TRUE(readToEnd(run.output, seen));
     EXPECT_EQ(seen.size(), held) << c.first << " then " << c.second;
@@ -474,10 +474,10 @@ TEST(PosixInterrupts, TheSameSignalTwiceAtOnceWritesOutEverythingHeld) {
       GTEST_SKIP() << gate.problem;
     }
     gate.readerKeepsUp = true;
-    kill(run.pid, SIGTERM);
+    signalTo(run.pid, SIGTERM);
     ASSERT_EQ(gate.next(), SIGTERM);
     gate.pass();
-    kill(run.pid, SIGTERM);
+    signalTo(run.pid, SIGTERM);
     const int status = gate.passUntilEnd([&] { return readMore(run.output, seen, 10); });
     while (readMore(run.output, seen, 0)) {
     }
@@ -513,7 +513,7 @@ TEST(PosixInterrupts, CyclesEndSoonAfterAnInterruptWhateverTheReadersPace) {
     }
     ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
     const std::size_t atTheSignal = seen.size() + bytesIn(run.output);
-    kill(run.pid, signal);
+    signalTo(run.pid, signal);
     ASSERT_TRUE(tookSignal(run.pid, signal));
     // A slow reader: a little at a time, for as long as the program writes.
     while (readMore(run.output, seen, PatienceMs)) {
@@ -535,9 +535,9 @@ TEST(PosixInterrupts, AReaderThatLeavesDuringTheFlushLeavesTheEndToTheInterrupt)
     ASSERT_TRUE(run.started()) << run.problem;
     ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
     ASSERT_TRUE(stop(run.pid));
-    kill(run.pid, signal);
+    signalTo(run.pid, signal);
     run.stopReading();
-    kill(run.pid, SIGCONT);
+    signalTo(run.pid, SIGCONT);
     const int status = run.waitOrKill();
     EXPECT_TRUE(endedBy(status, signal)) << signal << ": " << howItEnded(status);
   }
@@ -562,13 +562,13 @@ TEST(PosixInterrupts, AnIgnoredHangupStaysIgnoredDuringTheFlush) {
     GTEST_SKIP() << gate.problem;
   }
   gate.readerKeepsUp = true;
-  kill(run.pid, SIGTERM);
+  signalTo(run.pid, SIGTERM);
   ASSERT_EQ(gate.next(), SIGTERM);
   gate.pass();
   ASSERT_EQ(gate.next(), SIGALRM);
   gate.pass();
   ASSERT_TRUE(waitUntil([&] { return !holds(signalsOf(run.pid).caught, SIGTERM); }));
-  kill(run.pid, SIGHUP);
+  signalTo(run.pid, SIGHUP);
   ASSERT_EQ(gate.next(), SIGHUP);
   EXPECT_TRUE(holds(signalsOf(run.pid).ignored, SIGHUP));
   gate.pass();
@@ -589,7 +589,7 @@ TEST(PosixInterrupts, GivesUpTheFlushAtTheSecondTickOfItsWatch) {
   if (!gate.holding()) {
     GTEST_SKIP() << gate.problem;
   }
-  kill(run.pid, SIGTERM);
+  signalTo(run.pid, SIGTERM);
   for (int signal; gate.ticks < 3 && (signal = gate.next()) > 0;) {
     gate.pass();
   }
@@ -643,7 +643,7 @@ TEST(PosixInterrupts, KeepsFlushingToAReaderThatKeepsTaking) {
       GTEST_SKIP() << gate.problem;
     }
     gate.readerKeepsUp = true;
-    kill(session.pid, SIGTERM);
+    signalTo(session.pid, SIGTERM);
     const auto slowly = [&] {
       if (gate.owesTick() && takePiece()) {
         return true;
@@ -694,7 +694,7 @@ TEST(PosixInterrupts, EndAWriteThatNobodyTakesWhateverSignalsTheParentBlocked) {
   Process run(blockedWithSignalsBlocked);
   ASSERT_TRUE(run.started()) << run.problem;
   ASSERT_TRUE(waitsOnAFullPipe(run)) << bytesIn(run.output) << " bytes in the pipe";
-  kill(run.pid, SIGTERM);
+  signalTo(run.pid, SIGTERM);
   const int status = run.waitOrKill();
   EXPECT_TRUE(endedBy(status, SIGTERM)) << howItEnded(status);
 }
@@ -781,7 +781,7 @@ TEST(PosixPeriods, ALargeDeckIsWalkedOnEveryProcessorAndStopsAtAnInterrupt) {
     EXPECT_TRUE(waitUntil([&] { return threadsOf(run.pid) == processors; }))
         << arguments[0] << ": " << threadsOf(run.pid) << " threads on " << processors
         << " processors";
-    kill(run.pid, SIGINT);
+    signalTo(run.pid, SIGINT);
     std::string seen;
     EXPECT_TRUE(readToEnd(run.output, seen));
     const int status = run.waitOrKill();
@@ -897,7 +897,7 @@ TEST(PosixTerminal, AnInterruptedBackgroundJobWritesOutWhatItHolds) {
   ASSERT_TRUE(session.started()) << session.problem;
   ASSERT_TRUE(waitUntil([&] { return activityOf(session.pid).state == 'T'; }))
       << "the terminal did not stop the program for writing";
-  kill(session.pid, SIGTERM);
+  signalTo(session.pid, SIGTERM);
   kill(-session.pid, SIGCONT);
   EXPECT_TRUE(session.shows("Ctrl+Cで終了します")) << session.screenTail();
   EXPECT_TRUE(session.shows("カード枚数：m = ")) << session.screenTail();
@@ -933,7 +933,7 @@ TEST(PosixProgress, IsDrawnAtTheTerminalAndErasedAtTheEnd) {
                              .locale = c.locale});
     ASSERT_TRUE(session.started()) << session.problem;
     ASSERT_TRUE(readUntil(session.terminal, session.seen, c.unit)) << session.screenTail();
-    kill(session.pid, SIGINT);
+    signalTo(session.pid, SIGINT);
     const int status = session.waitOrKill();
     readToEnd(session.terminal, session.seen);
     EXPECT_TRUE(endedBySignal(status, SIGINT)) << howItEnded(status);
@@ -977,8 +977,8 @@ TEST(PosixProgress, StaysOffAFileABackgroundJobsTerminalAndStreamingLines) {
       return activityOf(session.pid).cpuTicks >= 3 * ticksPerSecond;
     })) << c.where
         << ": stopped: " << (activityOf(session.pid).state == 'T');
-    kill(session.pid, SIGINT);
-    kill(session.pid, SIGCONT);
+    signalTo(session.pid, SIGINT);
+    signalTo(session.pid, SIGCONT);
     if (atTerminal) {
       readToEnd(session.terminal, session.seen);
     }

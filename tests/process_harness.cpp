@@ -491,8 +491,10 @@ SignalGate::SignalGate(Process& run) : run_(run) {
   }
 }
 
+// A gate that never held the program leaves it to its Process: killing it here would leave the
+// test a pid of -1, and a signal sent to that goes to every process the test may signal.
 SignalGate::~SignalGate() {
-  if (run_.pid > 0) {
+  if (holding() && run_.pid > 0) {
     kill(run_.pid, SIGKILL);
     for (int got = 0; waitpid(run_.pid, &got, __WALL) == run_.pid && WIFSTOPPED(got);) {
       ptrace(PTRACE_CONT, run_.pid, nullptr, nullptr);

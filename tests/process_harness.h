@@ -5,6 +5,7 @@
 // process_harness.cpp, takes it).
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -164,6 +165,12 @@ bool readToEnd(int fd, std::string& seen, std::size_t kept = std::string::npos);
 // How many bytes a pipe holds.
 std::size_t bytesIn(int pipeEnd);
 void makeNonBlocking(int fd);
+
+// Sends the program a signal, as kill() does, but never to a pid of 0 or below: a run that has
+// ended leaves -1 there, and kill() would take that for every process the test may signal.
+inline int signalTo(pid_t pid, int signal) {
+  return pid > 0 ? kill(pid, signal) : -1;
+}
 
 bool exitedWith(int status, int code);
 bool runsUnderWine();
