@@ -8,7 +8,6 @@ namespace {
 
 // Nine digits at a time keep the remainder times 10^9 within 64 bits.
 constexpr std::uint64_t DigitsAtATime = 9;
-constexpr std::uint64_t Billion = 1000000000;
 
 // Positions stepped between two looks at the interrupt: a fraction of a millisecond at most, while
 // the longest cycle at the largest deck takes seconds to go round.
