@@ -117,12 +117,13 @@ int runOnStandardStreams(const Options& options, Language language) {
   // The dialogue's bytes are its own. Where the lines stream onto the screen, they show the
   // progress already, and a line drawn between them would only mix with them; a form that writes
   // its answer only once it has it shows its progress there too.
-  const ProgressScreen screen = progressScreen(language);
+  const bool dialogue = options.action == Action::dialogue;
+  const ProgressScreen screen = dialogue ? ProgressScreen{} : progressScreen(language);
   const bool answersAtTheEnd =
       options.action == Action::cycleLengths ||
       (options.action == Action::periods && options.firstDeck == options.lastDeck);
-  const bool watched = options.action != Action::dialogue && screen.device.isTerminal &&
-                       (!output.device.isTerminal || answersAtTheEnd);
+  const bool watched =
+      !dialogue && screen.device.isTerminal && (!output.device.isTerminal || answersAtTheEnd);
   const int status =
       runAsked(options, input, output, memory, interrupt, {watched ? &screen : nullptr, language});
   giveBackWalkMemory(memory);

@@ -13,6 +13,13 @@
 
 namespace {
 
+// The positions of every deck from `first` to `last` cards: a size's work grows with the size, so
+// a range's is told by them.
+std::uint64_t positionsOfSizes(std::int32_t first, std::int32_t last) {
+  return (static_cast<std::uint64_t>(first) + static_cast<std::uint64_t>(last)) *
+         (static_cast<std::uint64_t>(last - first) + 1) / 2;
+}
+
 void writePeriodLine(HeldOutput& output, std::int32_t m, const ExactInteger& period,
                      bool withSizes) {
   char digits[ExactIntegerDigits];
@@ -62,10 +69,9 @@ bool writeTablePeriods(HeldOutput& output, std::int32_t first, std::int32_t last
                        const InterruptFlag& interrupt, const ThreadServices& workers,
                        const ProgressWatch& watch) {
   startPeriodTable(first, last, workers, interrupt);
-  // A size's work grows with the size, so the table's grows with the square of its last.
-  const std::uint64_t sizes = static_cast<std::uint64_t>(last - first) + 1;
-  ProgressLine progress = startProgress(watch, texts::sizesDone, sizes,
-                                        (static_cast<std::uint64_t>(first) + last) * sizes / 2);
+  ProgressLine progress =
+      startProgress(watch, texts::sizesDone, static_cast<std::uint64_t>(last - first) + 1,
+                    positionsOfSizes(first, last));
   std::uint64_t workDone = 0;
   bool whole = true;
   for (std::int32_t m = first; m <= last && !output.failed; ++m) {
@@ -107,9 +113,7 @@ void writeLargePeriodLine(HeldOutput& output, std::int32_t m, const LargeExactIn
 bool writeLargePeriods(HeldOutput& output, std::int32_t first, std::int32_t last, bool withSizes,
                        WalkMemory& memory, const InterruptFlag& interrupt,
                        const ThreadServices& workers, const ProgressWatch& watch) {
-  const std::uint64_t positions =
-      (static_cast<std::uint64_t>(first) + static_cast<std::uint64_t>(last)) *
-      (static_cast<std::uint64_t>(last - first) + 1) / 2;
+  const std::uint64_t positions = positionsOfSizes(first, last);
   ProgressLine progress = startProgress(watch, texts::positionsDone, positions, positions);
   std::uint64_t positionsBefore = 0;
   bool whole = true;
